@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Reports an exception escaping a listener; defined with the log.
+void ReportListenerException(std::exception_ptr error);
+
+// A multicast event. Listeners run in registration order on a snapshot taken
+// when Invoke starts, so adding or removing during an Invoke affects only the
+// next one. A throwing listener is logged and the others still run.
+template <typename... Args>
+class Event {
+public:
+    using Handler = std::function<void(Args...)>;
+    using Subscription = std::uint64_t;
+
+    Subscription Add(Handler handler) {
+        Subscription id = ++_lastId;
+        _listeners.push_back({id, std::move(handler)});
+        return id;
+    }
+
+    // Returns false when the subscription was not (or no longer) registered.
+    bool Remove(Subscription id) {
+        for (auto it = _listeners.begin(); it != _listeners.end(); ++it) {
+            if (it->id == id) {
+                _listeners.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Clear() { _listeners.clear(); }
+    std::size_t Count() const { return _listeners.size(); }
+    bool Empty() const { return _listeners.empty(); }
+
+    void Invoke(Args... args) const {
+        auto snapshot = _listeners;
+        for (auto& listener : snapshot) {
+            try {
+                listener.handler(args...);
+            } catch (...) {
+                ReportListenerException(std::current_exception());
+            }
+        }
+    }
+
+private:
+    struct Listener {
+        Subscription id;
+        Handler handler;
+    };
+    std::vector<Listener> _listeners;
+    Subscription _lastId = 0;
+};
+
+}  // namespace engine

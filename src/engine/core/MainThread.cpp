@@ -1,0 +1,47 @@
+#include "engine/core/MainThread.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+std::mutex queueMutex;
+std::vector<std::function<void()>> queue;
+std::thread::id mainThreadId = std::this_thread::get_id();
+
+}  // namespace
+
+void MainThread::BindToCurrentThread() { mainThreadId = std::this_thread::get_id(); }
+
+bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+
+void MainThread::Post(std::function<void()> work) {
+    std::lock_guard lock(queueMutex);
+    queue.push_back(std::move(work));
+}
+
+void MainThread::RunPending() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(queueMutex);
+        batch.swap(queue);
+    }
+    for (auto& work : batch) {
+        try {
+            work();
+        } catch (...) {
+            Log::Exception(std::current_exception());
+        }
+    }
+}
+
+std::size_t MainThread::PendingCount() {
+    std::lock_guard lock(queueMutex);
+    return queue.size();
+}
+
+}  // namespace engine
