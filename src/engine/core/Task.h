@@ -192,10 +192,13 @@ public:
             if constexpr (std::is_void_v<T>) {
                 frame.destroy();
                 error ? state->SetException(error) : state->SetValue();
-            } else {
-                auto value = std::move(promise.value);
+            } else if (error) {
                 frame.destroy();
-                error ? state->SetException(error) : state->SetValue(std::move(*value));
+                state->SetException(error);
+            } else {
+                T value = std::move(*promise.value);
+                frame.destroy();
+                state->SetValue(std::move(value));
             }
         }
         void await_resume() noexcept {}

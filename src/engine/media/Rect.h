@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+
+// An axis-aligned rectangle: position of its minimum corner and its size.
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    bool operator==(const Rect&) const = default;
+};
+
+}  // namespace engine

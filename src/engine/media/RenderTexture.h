@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/media/GraphicsFormat.h"
+#include "engine/media/Texture2D.h"
+
+namespace engine {
+
+// An RGBA8 render target, drawn into by the renderer (and a camera that has
+// it as its target texture); its surface has the layout of a Texture2D.
+class RenderTexture {
+public:
+    // Throws std::invalid_argument for the sizes Texture2D refuses.
+    RenderTexture(int width, int height, GraphicsFormat depthStencil = GraphicsFormat::None);
+
+    int Width() const { return _surface.Width(); }
+    int Height() const { return _surface.Height(); }
+    GraphicsFormat DepthStencilFormat() const { return _depthStencil; }
+
+    Texture2D& Surface() { return _surface; }
+    const Texture2D& Surface() const { return _surface; }
+
+    // Copies the target's pixels into the texture with the target's top-left
+    // corner at (destX, destY) of the texture; what falls outside is dropped.
+    void ReadPixels(Texture2D& into, int destX = 0, int destY = 0) const;
+
+private:
+    Texture2D _surface;
+    GraphicsFormat _depthStencil;
+};
+
+}  // namespace engine

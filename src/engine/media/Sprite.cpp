@@ -1,0 +1,46 @@
+#include "engine/media/Sprite.h"
+
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+void CheckSprite(const Texture2D* texture, const Rect& rect, float pixelsPerUnit) {
+    if (!texture) {
+        throw std::invalid_argument("sprite without a texture");
+    }
+    // Written as what must hold, so a NaN anywhere fails it.
+    bool inside = rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 &&
+                  rect.x + rect.width <= static_cast<float>(texture->Width()) &&
+                  rect.y + rect.height <= static_cast<float>(texture->Height());
+    if (!inside) {
+        throw std::invalid_argument("sprite rect outside its texture");
+    }
+    if (!(pixelsPerUnit > 0)) {
+        throw std::invalid_argument("sprite pixels per unit must be above 0");
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, glm::vec2 pivot,
+                                       float pixelsPerUnit) {
+    return std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit);
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture) {
+    if (!texture) {
+        throw std::invalid_argument("sprite without a texture");
+    }
+    Rect whole{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
+    return Create(std::move(texture), whole);
+}
+
+Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, glm::vec2 pivot, float pixelsPerUnit)
+    : _texture(std::move(texture)), _rect(rect), _pivot(pivot), _pixelsPerUnit(pixelsPerUnit) {
+    CheckSprite(_texture.get(), _rect, _pixelsPerUnit);
+}
+
+glm::vec2 Sprite::Size() const { return glm::vec2(_rect.width, _rect.height) / _pixelsPerUnit; }
+
+}  // namespace engine

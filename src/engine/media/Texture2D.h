@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+struct Color32 {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+
+    bool operator==(const Color32&) const = default;
+};
+
+// An RGBA8 image in memory: 4 bytes a pixel (r, g, b, a), rows top first,
+// no padding, so pixel (x, y) with y = 0 the top row starts at byte
+// (y * width + x) * 4.
+class Texture2D {
+public:
+    // Sides beyond this are refused; decoders have their own, lower limit.
+    static constexpr int MAX_SIDE = 16384;
+
+    // Transparent black. Throws std::invalid_argument for a side below 1 or above MAX_SIDE.
+    Texture2D(int width, int height);
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+    // Throw std::out_of_range outside the texture.
+    Color32 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color32 color);
+
+    std::span<std::uint8_t> Pixels() { return _pixels; }
+    std::span<const std::uint8_t> Pixels() const { return _pixels; }
+    std::span<std::uint8_t> Row(int y);
+    std::span<const std::uint8_t> Row(int y) const;
+
+    static constexpr std::size_t BYTES_PER_PIXEL = 4;
+
+private:
+    std::size_t Offset(int x, int y) const;
+
+    int _width;
+    int _height;
+    std::vector<std::uint8_t> _pixels;
+};
+
+}  // namespace engine
