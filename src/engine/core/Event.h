@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -10,13 +11,15 @@ namespace engine {
 // Reports an exception escaping a listener; defined with the log.
 void ReportListenerException(std::exception_ptr error);
 
-// A multicast event. Listeners run in registration order on a snapshot taken
-// when Invoke starts, so adding or removing during an Invoke affects only the
-// next one. A throwing listener is logged and the others still run.
-template <typename... Args>
-class Event {
+namespace detail {
+
+// The listeners of an event or delegate, called in registration order on a
+// snapshot taken when a call starts, so adding or removing during a call
+// affects only the next one. A throwing listener is logged and the others
+// still run.
+template <typename Handler>
+class ListenerList {
 public:
-    using Handler = std::function<void(Args...)>;
     using Subscription = std::uint64_t;
 
     Subscription Add(Handler handler) {
@@ -40,11 +43,13 @@ public:
     std::size_t Count() const { return _listeners.size(); }
     bool Empty() const { return _listeners.empty(); }
 
-    void Invoke(Args... args) const {
+protected:
+    template <typename Call>
+    void ForEachListener(Call call) const {
         auto snapshot = _listeners;
         for (auto& listener : snapshot) {
             try {
-                listener.handler(args...);
+                call(listener.handler);
             } catch (...) {
                 ReportListenerException(std::current_exception());
             }
@@ -58,6 +63,19 @@ private:
     };
     std::vector<Listener> _listeners;
     Subscription _lastId = 0;
+};
+
+}  // namespace detail
+
+// A multicast event.
+template <typename... Args>
+class Event : public detail::ListenerList<std::function<void(Args...)>> {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    void Invoke(Args... args) const {
+        this->ForEachListener([&](const Handler& handler) { handler(args...); });
+    }
 };
 
 }  // namespace engine

@@ -34,7 +34,7 @@ void RaiseOnMainThread(LogKind kind, std::string message, std::string stack) {
 }
 
 void Write(LogKind kind, std::string_view message, std::string stack = {}) {
-    PrintLine(std::string(LogKindName(kind)) + ": ", message);
+    PrintLine(std::string(LogKindName(kind)) + ": ", stack.empty() ? std::string(message) : std::string(message) + " (" + stack + ")");
     RaiseOnMainThread(kind, std::string(message), std::move(stack));
 }
 
@@ -54,8 +54,10 @@ const char* LogKindName(LogKind kind) {
 void Log::Info(std::string_view message) { Write(LogKind::Log, message); }
 void Log::Warning(std::string_view message) { Write(LogKind::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogKind::Error, message); }
-void Log::Exception(std::exception_ptr error) { Write(LogKind::Exception, DescribeException(error)); }
-void Log::Console(std::string_view line) { PrintLine({}, line); }
+void Log::Exception(std::exception_ptr error, std::string_view stack) {
+    Write(LogKind::Exception, DescribeException(error), std::string(stack));
+}
+void Log::Console(std::string_view line) { PrintLine("", line); }
 
 Log::Hook& Log::MessageReceived() {
     static Hook hook;

@@ -23,7 +23,8 @@ public:
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
-    static void Exception(std::exception_ptr error);
+    // stack says where it was caught ("Update of Page on Canvas/Page"), when known.
+    static void Exception(std::exception_ptr error, std::string_view stack = {});
 
     // An ordinary console line that the hook never sees.
     static void Console(std::string_view line);

@@ -1,5 +1,6 @@
 #include "engine/core/MainThread.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@ namespace engine {
 namespace {
 
 std::mutex queueMutex;
+std::condition_variable posted;
 std::vector<std::function<void()>> queue;
 std::thread::id mainThreadId = std::this_thread::get_id();
 
@@ -20,8 +22,11 @@ void MainThread::BindToCurrentThread() { mainThreadId = std::this_thread::get_id
 bool MainThread::IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
 
 void MainThread::Post(std::function<void()> work) {
-    std::lock_guard lock(queueMutex);
-    queue.push_back(std::move(work));
+    {
+        std::lock_guard lock(queueMutex);
+        queue.push_back(std::move(work));
+    }
+    posted.notify_all();
 }
 
 void MainThread::RunPending() {
@@ -42,6 +47,11 @@ void MainThread::RunPending() {
 std::size_t MainThread::PendingCount() {
     std::lock_guard lock(queueMutex);
     return queue.size();
+}
+
+bool MainThread::WaitForWork(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(queueMutex);
+    return posted.wait_for(lock, timeout, [] { return !queue.empty(); });
 }
 
 }  // namespace engine

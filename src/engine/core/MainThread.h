@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -21,6 +22,9 @@ public:
     static void RunPending();
 
     static std::size_t PendingCount();
+
+    // Blocks until work is pending or the timeout passes; true when work is pending.
+    static bool WaitForWork(std::chrono::milliseconds timeout);
 };
 
 }  // namespace engine

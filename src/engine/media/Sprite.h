@@ -4,7 +4,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/media/Rect.h"
+#include "engine/core/Rect.h"
 #include "engine/media/Texture2D.h"
 
 namespace engine {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+class Renderer;
+
+enum class RuntimePlatform { Device, Editor, Other };
+
+// The application: its platform facts and the frame loop. One frame runs, in
+// this order: (1) main-thread work posted since the last frame, (2) due
+// delays, (3) Start of components not yet started, (4) Update, (5) routines
+// whose wait is over, (6) LateUpdate, (7) end-of-frame waits, scene loads and
+// deferred destruction, (8) rendering when a renderer is attached.
+class Application {
+public:
+    // Device unless set otherwise (a host is present).
+    static RuntimePlatform Platform();
+    static void SetPlatform(RuntimePlatform platform);
+
+    // The platform log hook: (kind, message, stack text), raised on the main thread.
+    static Log::Hook& LogMessageReceived();
+
+    static std::string Version();
+    static void SetVersion(std::string version);
+
+    // The application clock in milliseconds: steady real time since the
+    // process first read it in the app, the manual clock in tests. Any thread.
+    static std::int64_t NowMilliseconds();
+
+    // Frames per second the real-time loop aims at (30 until set); 0 or less runs unpaced.
+    static void SetTargetFrameRate(int framesPerSecond);
+    static int TargetFrameRate();
+
+    // Ends Run after the current frame.
+    static void Quit();
+    static bool IsQuitRequested();
+
+    // Runs frames at the target frame rate until Quit, then shuts down.
+    static void Run();
+
+    // Runs one frame at the clock's current time.
+    static void Step();
+
+    // Not owned; null detaches. Step 8 calls it once per frame.
+    static void SetRenderer(Renderer* renderer);
+
+    // Destroys every node (OnDisable, OnDestroy), stops the routines and
+    // drops pending delays and scene loads (their awaiters are not resumed).
+    // The next use of the engine starts a fresh context. Not inside a frame.
+    static void Shutdown();
+};
+
+}  // namespace engine

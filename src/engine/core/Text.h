@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Character counts as the platform the app was written for counted them: in
+// UTF-16 code units. Invalid UTF-8 is read one byte at a time, each byte
+// standing for one U+FFFD (which the cutting functions write in its place).
+
+std::size_t Utf16Length(std::string_view text);
+
+// The text from code unit start, at most length units long. A surrogate pair
+// that the start or the end would split is left out whole.
+std::string Utf16Substring(std::string_view text, std::size_t start, std::size_t length);
+
+// The first at most maxUnits code units, without splitting a pair.
+std::string Utf16Cut(std::string_view text, std::size_t maxUnits);
+
+}  // namespace engine
