@@ -1,6 +1,8 @@
 #include "devserver/Endpoints.h"
 
+#include "devserver/AccountEndpoints.h"
 #include "devserver/AnalyticsEndpoints.h"
+#include "devserver/SpecimenEndpoints.h"
 #include "devserver/StartupEndpoints.h"
 
 namespace devserver {
@@ -8,6 +10,7 @@ namespace devserver {
 void AddStandardEndpoints(Server& server) {
     AddStartupEndpoints(server);
     AddAnalyticsEndpoints(server);
+    AddSpecimenEndpoints(server, AddAccountEndpoints(server));
 }
 
 }  // namespace devserver

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "devserver/AccountEndpoints.h"
 #include "devserver/Envelope.h"
 #include "devserver/RecordedRequest.h"
 #include "devserver/Reply.h"
@@ -38,6 +39,7 @@ struct ServerOptions {
     // 0 picks a free port.
     int port = 0;
     StartupData startup;
+    AccountOptions accounts;
 };
 
 // The stand-in for the maker's API on 127.0.0.1. It answers the standard

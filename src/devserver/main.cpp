@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         devserver::Server server(std::move(options));
         server.Start();
         std::printf("ktplox-devserver listening on %s\n", server.BaseUrl().c_str());
+        std::printf("development SMS code: %s\n", devserver::DevelopmentSmsCode(server.Options().accounts).c_str());
         std::fflush(stdout);
 
         int received = 0;

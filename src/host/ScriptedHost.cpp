@@ -89,9 +89,10 @@ bool ScriptedHost::CallForBool(const std::string& method, std::vector<std::strin
     return Call(method, std::move(args)) == "true";
 }
 
-std::int64_t ScriptedHost::CallForNumber(const std::string& method, std::vector<std::string> args) {
+std::int64_t ScriptedHost::CallForNumber(const std::string& method, std::vector<std::string> args,
+                                         std::int64_t unscripted) {
     const auto answer = Call(method, std::move(args));
-    return answer.empty() ? 0 : std::stoll(answer);
+    return answer.empty() ? unscripted : std::stoll(answer);
 }
 
 std::string ScriptedHost::GetChannelId() { return Call("getChannelId"); }
@@ -141,7 +142,8 @@ std::string ScriptedHost::WxAuth(const std::string& receiverName) { return Call(
 std::string ScriptedHost::WxShare(const std::string& filePath) { return Call("wxshare", {filePath}); }
 bool ScriptedHost::SaveReportImage(const std::string& filePath) { return CallForBool("saveReportImage", {filePath}); }
 std::int64_t ScriptedHost::GetAvailableSizeForDir(const std::string& directory) {
-    return CallForNumber("getAvailableSizeForDir", {directory});
+    // Unscripted, the host cannot tell, as the real one answers then.
+    return CallForNumber("getAvailableSizeForDir", {directory}, -1);
 }
 void ScriptedHost::GetEasyLoginToken(const std::string& receiverName, const std::string& privacyURL,
                                      std::int32_t timeoutSeconds, bool privacyChecked) {

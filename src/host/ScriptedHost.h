@@ -23,7 +23,8 @@ struct HostCall {
 // name for it: the plug-in method names ("getOAID", "initAppInst", ...), the
 // build fields ("DEBUG", "RELEASE", "MODEL", "BRAND", "MANUFACTURER",
 // "PRODUCT"), "makeText" for the toast and "e" / "i" / "v" for log lines.
-// A call answers what the test set for its name, else "", 0 or false.
+// A call answers what the test set for its name, else "", 0 or false (-1,
+// "cannot tell", for the free space).
 class ScriptedHost : public HostBridge {
 public:
     void SetText(const std::string& method, std::string answer);
@@ -100,7 +101,8 @@ private:
     // Records the call, runs its scripted failure or reaction, and answers its set text.
     std::string Call(const std::string& method, std::vector<std::string> args = {});
     bool CallForBool(const std::string& method, std::vector<std::string> args = {});
-    std::int64_t CallForNumber(const std::string& method, std::vector<std::string> args = {});
+    std::int64_t CallForNumber(const std::string& method, std::vector<std::string> args = {},
+                               std::int64_t unscripted = 0);
 
     // Log lines may come from any thread.
     mutable std::mutex _mutex;

@@ -1,5 +1,8 @@
 #include "devserver/Envelope.h"
 
+#include "devserver/Server.h"
+#include "engine/io/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +13,8 @@
 namespace devserver {
 namespace {
 
-const char* const KEY_TEXT = "&#walnuts#?";
+// The packaged key text, which the checked-in vectors were made with.
+std::string KeyText() { return engine::Settings::GetString(KEY_TEXT_SETTING); }
 
 Bytes ReadData(const std::string& name) {
     std::ifstream file(std::string(KTPLOX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
@@ -28,7 +32,7 @@ Bytes Plain(std::size_t size) {
 
 class EnvelopeTest : public ::testing::Test {
 protected:
-    Envelope envelope{KEY_TEXT};
+    Envelope envelope{KeyText()};
 };
 
 TEST_F(EnvelopeTest, SealsEachLengthInTheFormAndSizeOfTheWireFormat) {

@@ -22,7 +22,6 @@ const std::string INIT_BODY = R"({"cid":"1000","client":"aphone","devId":"0123ab
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Settings::Set(KEY_TEXT_SETTING, "&#walnuts#?");
         server = Started();
     }
 

@@ -24,10 +24,10 @@ TEST(ScriptedHostTest, RecordsCallsInOrderWithTheirArgumentsAsText) {
     EXPECT_EQ(calls[3].args, (Args{"active", "1700000000123", "2", ""}));
 }
 
-TEST(ScriptedHostTest, AnswersWhatWasSetAndEmptyValuesOtherwise) {
+TEST(ScriptedHostTest, AnswersWhatWasSetAndDefaultsOtherwise) {
     ScriptedHost host;
     EXPECT_EQ(host.GetOAID(), "");
-    EXPECT_EQ(host.GetAvailableSizeForDir("/data"), 0);
+    EXPECT_EQ(host.GetAvailableSizeForDir("/data"), -1);  // cannot tell
     EXPECT_FALSE(host.SaveReportImage("/a.png"));
 
     host.SetText("getOAID", "oaid-1");

@@ -239,6 +239,10 @@ public:
 // its awaiters, and may be dropped: it goes on, and a failure nobody
 // observed is reported to the platform log. Continuations run on the main
 // thread.
+//
+// GCC 12 may destroy a temporary in a co_await operand twice (a lambda with
+// captures passed straight to RunOnWorker, say): name such a task in a local
+// variable first and await the variable.
 template <typename T>
 class Task {
 public:

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/foundation/JSONExtensions.h"
+
+namespace ktplox {
+
+// One specimen of the user's list. Not changed after construction; shared
+// by reference, never copied.
+class SpecimenInfo {
+public:
+    static constexpr std::int32_t DEFAULT_IMAGE_SCALE = 80;
+
+    // One element of a "/userSpecimenList" page: "sid", "sname",
+    // "smallImgUrl" and "bigImgUrl" required and not empty, "description"
+    // required (null allowed). Throws the JSON helpers' exceptions.
+    explicit SpecimenInfo(const JSON& data);
+
+    // "<ID>-<name>".
+    std::string ToString() const;
+
+    std::string ID;
+    std::string name;
+    std::optional<std::string> description;
+    std::string smallIconURL;
+    std::string sliceImageURL;
+    std::int32_t imageScale = DEFAULT_IMAGE_SCALE;
+};
+
+}  // namespace ktplox

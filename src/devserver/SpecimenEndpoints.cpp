@@ -1,0 +1,87 @@
+#include "devserver/SpecimenEndpoints.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "devserver/AccountEndpoints.h"
+#include "devserver/AccountStore.h"
+#include "devserver/Server.h"
+#include "devserver/StartupEndpoints.h"
+
+namespace devserver {
+namespace {
+
+using JSON = nlohmann::ordered_json;
+
+struct Specimen {
+    const char* id;
+    const char* name;
+    const char* description;
+};
+
+// Every user sees the same few slides.
+constexpr std::array<Specimen, 3> SPECIMENS{{
+    {"1001", "洋葱表皮细胞", "洋葱鳞片叶内表皮的临时装片"},
+    {"1002", "人口腔上皮细胞", "口腔内侧壁上皮细胞的临时装片"},
+    {"1003", "草履虫", "草履虫的永久装片"},
+}};
+
+bool IsText(const JSON& body, const char* name) {
+    const auto member = body.find(name);
+    return member != body.end() && member->is_string();
+}
+
+std::optional<std::int64_t> PositiveInteger(const JSON& body, const char* name) {
+    const auto member = body.find(name);
+    if (member == body.end() || !member->is_number_integer() || member->get<std::int64_t>() < 1) {
+        return std::nullopt;
+    }
+    return member->get<std::int64_t>();
+}
+
+JSON SpecimenJSON(const Server& server, const Specimen& specimen) {
+    const std::string base = server.BaseUrl() + "/specimens/" + specimen.id;
+    return {{"sid", specimen.id},
+            {"sname", specimen.name},
+            {"description", specimen.description},
+            {"smallImgUrl", base + "/icon.png"},
+            {"bigImgUrl", base + "/slice.png"}};
+}
+
+Reply SpecimenList(const Server& server, const AccountStore& accounts, const RecordedRequest& request) {
+    const std::optional<JSON> body = request.JsonBody();
+    if (!body || !IsText(*body, "userId") || !IsText(*body, "token")) {
+        return Reply::Api(INVALID_PARAMETERS_CODE, "参数错误");
+    }
+    const std::optional<std::int64_t> pageNo = PositiveInteger(*body, "pageNo");
+    const std::optional<std::int64_t> pageSize = PositiveInteger(*body, "pageSize");
+    if (!pageNo || !pageSize) {
+        return Reply::Api(INVALID_PARAMETERS_CODE, "参数错误");
+    }
+    const std::optional<std::string> userId = accounts.UserOfAccessToken((*body)["token"].get<std::string>());
+    if (!userId || *userId != (*body)["userId"].get<std::string>()) {
+        return Reply::Api(RELOGIN_CODE, "登录已过期，请重新登录");
+    }
+    const auto total = static_cast<std::int64_t>(SPECIMENS.size());
+    const std::int64_t first = std::min(total, (*pageNo - 1) * *pageSize);
+    const std::int64_t end = std::min(total, first + *pageSize);
+    JSON list = JSON::array();
+    for (std::int64_t index = first; index < end; ++index) {
+        list.push_back(SpecimenJSON(server, SPECIMENS[static_cast<std::size_t>(index)]));
+    }
+    return Reply::Success({{"hasNext", end < total ? 1 : 0}, {"list", list}});
+}
+
+}  // namespace
+
+void AddSpecimenEndpoints(Server& server, std::shared_ptr<const AccountStore> accounts) {
+    server.Handle("POST", std::string(API_BASE_PATH) + "/userSpecimenList",
+                  [&server, accounts](const RecordedRequest& request) {
+                      return SpecimenList(server, *accounts, request);
+                  });
+}
+
+}  // namespace devserver

@@ -1,0 +1,46 @@
+#include "engine/net/UrlParts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include <curl/curl.h>
+
+namespace engine::net {
+namespace {
+
+using ParsedUrl = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+std::optional<std::string> Part(const ParsedUrl& parsed, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(parsed.get(), part, &text, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::string value(text);
+    curl_free(text);
+    return value;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+std::optional<UrlParts> UrlParts::Parse(const std::string& url) {
+    ParsedUrl parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> scheme = Part(parsed, CURLUPART_SCHEME);
+    const std::optional<std::string> host = Part(parsed, CURLUPART_HOST);
+    if (!scheme || !host) {
+        return std::nullopt;
+    }
+    return UrlParts{Lower(*scheme), Lower(*host),
+                    Part(parsed, CURLUPART_USER).has_value() || Part(parsed, CURLUPART_PASSWORD).has_value()};
+}
+
+}  // namespace engine::net

@@ -1,0 +1,216 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "account/AccountFixture.h"
+#include "app/laboratory/SpecimenListData.h"
+#include "app/laboratory/SpecimenManager.h"
+
+namespace ktplox {
+namespace {
+
+using devserver::Reply;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+JSON SpecimenJSON(const std::string& id) {
+    return {{"sid", id},
+            {"sname", "标本" + id},
+            {"description", nullptr},
+            {"smallImgUrl", "https://img/" + id + "-s.png"},
+            {"bigImgUrl", "https://img/" + id + "-b.png"}};
+}
+
+JSON Page(const std::vector<std::string>& ids, const JSON& hasNext) {
+    JSON list = JSON::array();
+    for (const auto& id : ids) {
+        list.push_back(SpecimenJSON(id));
+    }
+    JSON data = {{"list", list}};
+    if (!hasNext.is_discarded()) {
+        data["hasNext"] = hasNext;
+    }
+    return data;
+}
+
+class SpecimenManagerTest : public testing::AccountFixture {
+protected:
+    void SetUp() override {
+        AccountFixture::SetUp();
+        specimens.onCurrentSpecimentChanged.Add([this](const SpecimenManager::Specimen& specimen) {
+            changes.push_back(specimen->ID);
+            loadedDuringChange.push_back(specimens.IsLoaded());
+        });
+    }
+
+    // A user logged in without the login's own specimen load.
+    std::shared_ptr<UserInfo> User(const std::string& phone = PHONE) {
+        server->ScriptOnce("/talmorith/userSpecimenList", Reply::Api(500001, "busy"));
+        auto user = LogIn(phone);
+        server->ClearRequests();
+        changes.clear();
+        loadedDuringChange.clear();
+        return user;
+    }
+
+    std::vector<std::string> Ids() const {
+        std::vector<std::string> ids;
+        for (const auto& specimen : specimens.LoadedSpecimenList()) {
+            ids.push_back(specimen->ID);
+        }
+        return ids;
+    }
+
+    SpecimenManager& specimens = SpecimenManager::Manager();
+    std::vector<std::string> changes;
+    std::vector<bool> loadedDuringChange;
+};
+
+TEST_F(SpecimenManagerTest, LoadMakesTheFirstSpecimenCurrentOnceBeforeTheListCountsAsLoaded) {
+    const auto user = User();
+    Value(specimens.LoadAsync(user));
+
+    EXPECT_THAT(Ids(), ElementsAre("1001", "1002", "1003"));
+    EXPECT_THAT(changes, ElementsAre("1001"));
+    EXPECT_THAT(loadedDuringChange, ElementsAre(false));
+    EXPECT_TRUE(specimens.IsLoaded());
+    EXPECT_THAT(LastBodyKeys("/userSpecimenList"),
+                ElementsAre("cid", "userId", "client", "devId", "token", "pageNo", "pageSize", "ver"));
+    const JSON body = RequestsTo("/userSpecimenList").back().JsonBody().value();
+    EXPECT_EQ(body["pageNo"], 1);
+    EXPECT_EQ(body["pageSize"], 100);
+
+    Value(specimens.LoadAsync(user));
+    EXPECT_EQ(RequestsTo("/userSpecimenList").size(), 1u) << "loaded once per user";
+    EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(SpecimenManagerTest, NoUserSendsNothingAndLoadsNothing) {
+    Value(specimens.LoadAsync(nullptr));
+    EXPECT_TRUE(server->Requests().empty());
+    EXPECT_FALSE(specimens.IsLoaded());
+    EXPECT_TRUE(specimens.LoadedSpecimenList().empty());
+}
+
+TEST_F(SpecimenManagerTest, FailedLoadIsLoggedAndCompletes) {
+    const auto user = User();
+    server->Script("/talmorith/userSpecimenList", Reply::Api(500001, "服务繁忙"));
+    Value(specimens.LoadAsync(user));
+
+    EXPECT_FALSE(specimens.IsLoaded());
+    EXPECT_TRUE(specimens.LoadedSpecimenList().empty());
+    EXPECT_EQ(specimens.CurrentSpecimen(), nullptr);
+    EXPECT_THAT(LoggedText(), HasSubstr("load specimen failed: 服务繁忙"));
+
+    server->ClearScripts();
+    Value(specimens.LoadAsync(user));
+    EXPECT_TRUE(specimens.IsLoaded()) << "a later load tries again";
+}
+
+TEST_F(SpecimenManagerTest, LoadStartedDuringALoadJoinsIt) {
+    const auto user = User();
+    const auto first = specimens.LoadAsync(user);
+    const auto second = specimens.LoadAsync(user);
+    Value(first);
+    Value(second);
+    EXPECT_EQ(RequestsTo("/userSpecimenList").size(), 1u);
+    EXPECT_THAT(changes, ElementsAre("1001"));
+}
+
+TEST_F(SpecimenManagerTest, AnotherUsersLoginLoadsTheListAgain) {
+    const auto first = User();
+    Value(specimens.LoadAsync(first));
+    server->ClearRequests();
+
+    const auto second = LogIn("13900000002");
+
+    const auto requests = RequestsTo("/userSpecimenList");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().JsonBody().value()["userId"], second->UserId);
+    EXPECT_TRUE(specimens.IsLoaded());
+    EXPECT_THAT(changes, ElementsAre("1001")) << "the same first specimen stays current without an event";
+}
+
+TEST_F(SpecimenManagerTest, PagesAreAskedForWhileTheAnswerHasANextNonEmptyPage) {
+    struct Case {
+        const char* name;
+        std::vector<JSON> pages;
+        std::size_t requests;
+        std::vector<std::string> ids;  // none when the request fails
+        bool fails = false;
+    };
+    const JSON absent = JSON::value_t::discarded;
+    const std::vector<Case> cases = {
+        {"three pages", {Page({"a"}, 1), Page({"b"}, 1), Page({"c"}, 0)}, 3, {"a", "b", "c"}},
+        {"absent hasNext ends", {Page({"a"}, absent), Page({"b"}, 0)}, 1, {"a"}},
+        {"hasNext 2 ends", {Page({"a"}, 2), Page({"b"}, 0)}, 1, {"a"}},
+        {"empty page ends", {Page({"a"}, 1), Page({}, 1), Page({"c"}, 0)}, 2, {"a"}},
+        {"null hasNext fails", {Page({"a"}, 1), Page({"b"}, nullptr)}, 2, {}, true},
+    };
+    const auto user = User();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearRequests();
+        for (const JSON& page : c.pages) {
+            server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success(page));
+        }
+        const auto request = SpecimenListData::RequestAsync(user);
+        if (c.fails) {
+            Failure(request);
+        } else {
+            std::vector<std::string> ids;
+            for (const auto& specimen : Value(request)) {
+                ids.push_back(specimen->ID);
+            }
+            EXPECT_EQ(ids, c.ids);
+        }
+        const auto requests = RequestsTo("/userSpecimenList");
+        EXPECT_EQ(requests.size(), c.requests);
+        for (std::size_t index = 0; index < requests.size(); ++index) {
+            EXPECT_EQ(requests[index].JsonBody().value()["pageNo"], index + 1);
+        }
+        server->ClearScripts();
+    }
+}
+
+TEST_F(SpecimenManagerTest, InvalidSpecimensCostOnlyThemselves) {
+    JSON list = JSON::array({SpecimenJSON("a"), SpecimenJSON("b"), SpecimenJSON("c")});
+    list[1]["smallImgUrl"] = "";
+    list[2].erase("description");
+    const auto user = User();
+    server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success({{"list", list}}));
+    const auto loaded = Value(SpecimenListData::RequestAsync(user));
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.front()->ToString(), "a-标本a");
+    EXPECT_FALSE(loaded.front()->description.has_value());
+    EXPECT_EQ(loaded.front()->imageScale, 80);
+}
+
+TEST_F(SpecimenManagerTest, SwitchingNeedsAKnownSpecimenAndAUserUnlessForced) {
+    specimens.ResetCurrentSpecimen();
+    EXPECT_EQ(specimens.CurrentSpecimen(), nullptr) << "nothing before a load";
+    EXPECT_FALSE(specimens.SwitchSpecimenById("1002"));
+
+    const auto user = User();
+    Value(specimens.LoadAsync(user));
+    changes.clear();
+
+    EXPECT_TRUE(specimens.SwitchSpecimenById("1001"));
+    EXPECT_TRUE(changes.empty()) << "already current";
+    EXPECT_FALSE(specimens.SwitchSpecimenById("9999"));
+    EXPECT_TRUE(specimens.SwitchSpecimenById("1002"));
+    EXPECT_THAT(changes, ElementsAre("1002"));
+
+    users.SetCurrentUser(nullptr);
+    EXPECT_FALSE(specimens.SwitchSpecimenById("1003"));
+    specimens.ResetCurrentSpecimen();
+    EXPECT_EQ(specimens.CurrentSpecimen()->ID, "1001");
+    specimens.ResetCurrentSpecimen();
+    EXPECT_THAT(changes, ElementsAre("1002", "1001"));
+}
+
+}  // namespace
+}  // namespace ktplox
