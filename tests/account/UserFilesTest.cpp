@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,11 +15,9 @@
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/CryptoUtils.h"
-#include "engine/core/testing/Loop.h"
+#include "appsupport/AppTestFixture.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
-#include "host/ScriptedHost.h"
-#include "support/TempDir.h"
 
 namespace ktplox {
 namespace {
@@ -31,19 +28,12 @@ using ::testing::Not;
 
 constexpr std::int64_t NOW = 1700000000;
 
-class UserFilesTest : public ::testing::Test {
+class UserFilesTest : public testing::AppTestFixture {
 protected:
     void SetUp() override {
-        host::HostBridge::Install(scriptedHost);
+        AppTestFixture::SetUp();
         AppInstance::SetClock([] { return NOW * 1000; });
         AppLogger::Default().SetLogEnable(true);
-    }
-    void TearDown() override { AppInstance::SetClock({}); }
-
-    template <typename T>
-    T Value(const engine::Task<T>& task) {
-        EXPECT_TRUE(loop.RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(10), 0.0));
-        return task.Result();
     }
 
     static std::shared_ptr<UserInfo> User(const std::string& id, const std::string& name,
@@ -59,20 +49,6 @@ protected:
     static void WriteRaw(const std::string& path, const std::vector<std::uint8_t>& bytes) {
         engine::Files::WriteBytes(path, bytes);
     }
-
-    std::string LoggedText() const {
-        std::string text;
-        for (const char* level : {"v", "i", "e"}) {
-            for (const host::HostCall& call : scriptedHost->CallsTo(level)) {
-                text += call.args.back() + "\n";
-            }
-        }
-        return text;
-    }
-
-    TempDir dataDir;
-    engine::testing::Loop loop;
-    std::shared_ptr<host::ScriptedHost> scriptedHost = std::make_shared<host::ScriptedHost>();
 };
 
 TEST_F(UserFilesTest, WrittenRecordReadsBackEnciphered) {
@@ -129,7 +105,7 @@ TEST_F(UserFilesTest, EmptyEnvelopeIsAFailedWriteAndKeepsThePreviousFile) {
     engine::Settings::Set("cipher_key_text", "");
     const auto second = User("100002", "小红");
     const auto write = second->WriteToFileAsync();
-    ASSERT_TRUE(loop.RunUntil([&] { return write.IsCompleted(); }, std::chrono::seconds(10), 0.0));
+    ASSERT_NO_FATAL_FAILURE(Finish(write));
     EXPECT_TRUE(write.IsFaulted());
     EXPECT_THAT(LoggedText(), Not(HasSubstr("write user info success")));
 
@@ -148,7 +124,7 @@ TEST_F(UserFilesTest, CrashBeforeTheRenameLeavesThePreviousFileReadable) {
         throw engine::IOException("killed before the rename");
     });
     const auto write = crashing.WriteAsync(User("100002", "小红")->LocalJSONText());
-    ASSERT_TRUE(loop.RunUntil([&] { return write.IsCompleted(); }, std::chrono::seconds(10), 0.0));
+    ASSERT_NO_FATAL_FAILURE(Finish(write));
     EXPECT_TRUE(write.IsFaulted());
 
     const auto read = Value(UserInfo::ReadLocalUserInfoAsync());

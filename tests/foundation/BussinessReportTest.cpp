@@ -36,8 +36,8 @@ protected:
 
     // The reports that arrived, each by its campaign id, after a short look for more.
     std::map<std::string, Pairs> ReportsByCampaign(std::size_t count) {
-        EXPECT_TRUE(WaitForReports(BUSSINESS_PATH, count));
-        EXPECT_FALSE(WaitForReports(BUSSINESS_PATH, count + 1, std::chrono::milliseconds(300)));
+        EXPECT_TRUE(WaitForRequests(BUSSINESS_PATH, count));
+        EXPECT_FALSE(WaitForRequests(BUSSINESS_PATH, count + 1, std::chrono::milliseconds(300)));
         std::map<std::string, Pairs> reports;
         for (const auto& request : server->RequestsTo(BUSSINESS_PATH)) {
             Pairs pairs(request.query.begin(), request.query.end());
@@ -50,20 +50,19 @@ protected:
 TEST_F(BussinessReportTest, FunnelReportSendsTheFixedPairsAndDeviceDataOnlyAfterConsent) {
     reporter.Startup(true);
     ExpectPairs(OnlyReport(BUSSINESS_PATH), FunnelReportBeforeConsent());
-    EXPECT_EQ(host->CountOf("getOAID"), 0u);
-    EXPECT_EQ(host->CountOf("MODEL"), 0u);
+    EXPECT_EQ(scriptedHost->CountOf("getOAID"), 0u);
+    EXPECT_EQ(scriptedHost->CountOf("MODEL"), 0u);
 
     server->ClearRequests();
     Agree();
     reporter.Startup(false);
-    Pairs expected = FunnelReportBeforeConsent();
-    expected[1].second = "1";
-    expected[4].second = "中国移动";
-    expected[9].second = "Xiaomi";
-    expected[10].second = "M2012K11AC";
-    expected[12].second = "oaid-1";
-    expected[18].second = "Mozilla/5.0 (Linux; Android 11)";
-    ExpectPairs(OnlyReport(BUSSINESS_PATH), expected);
+    ExpectPairs(OnlyReport(BUSSINESS_PATH),
+                With(FunnelReportBeforeConsent(), {{"a2", "1"},
+                                                   {"a27", "中国移动"},
+                                                   {"r10", "Xiaomi"},
+                                                   {"r11", "M2012K11AC"},
+                                                   {"r13", "oaid-1"},
+                                                   {"r9", "Mozilla/5.0 (Linux; Android 11)"}}));
 }
 
 struct FunnelCase {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,10 @@
 #include "app/foundation/HTTPRequestManager.h"
 #include "app/foundation/PostJSONDataRequest.h"
 #include "app/foundation/PostMultipartDataRequest.h"
+#include "appsupport/AppTestFixture.h"
 #include "devserver/Server.h"
-#include "engine/core/testing/Loop.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
-#include "host/ScriptedHost.h"
-#include "support/TempDir.h"
-#include "support/TestCertificate.h"
 
 namespace ktplox {
 namespace {
@@ -30,10 +26,9 @@ namespace fs = std::filesystem;
 using devserver::Reply;
 using engine::net::HttpFailureKind;
 using engine::net::HttpTransportError;
-using testing::HasSubstr;
-using testing::Not;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
-constexpr std::chrono::milliseconds ANSWER_WAIT{10000};
 // Short per-attempt time-out so the time-out cases take a fraction of a second.
 constexpr int TEST_REQUEST_TIMEOUT_MS = 250;
 // An answer held this long always outlasts the time-out.
@@ -67,61 +62,16 @@ const Exception* As(const std::exception_ptr& failure) {
     }
 }
 
-class HTTPRequestManagerTest : public testing::Test {
+class HTTPRequestManagerTest : public testing::AppTestFixture {
 protected:
     void SetUp() override {
-        host::HostBridge::Install(scriptedHost);
+        AppTestFixture::SetUp();
         engine::Settings::Set("request_timeout_ms", TEST_REQUEST_TIMEOUT_MS);
-        StartServer({});
-    }
-
-    void StartServer(devserver::ServerOptions options) {
-        server = std::make_unique<devserver::Server>(std::move(options));
-        server->Start();
-        engine::Settings::Set("api_host", server->BaseUrl());
-    }
-
-    // Runs frames with the clock standing still until the task ends.
-    template <typename T>
-    void Finish(const engine::Task<T>& task) {
-        ASSERT_TRUE(loop.RunUntil([&] { return task.IsCompleted(); }, ANSWER_WAIT, 0.0)) << "no answer in time";
-    }
-
-    template <typename T>
-    T Value(const engine::Task<T>& task) {
-        Finish(task);
-        return task.Result();
-    }
-
-    template <typename T>
-    std::exception_ptr Failure(const engine::Task<T>& task) {
-        Finish(task);
-        std::exception_ptr failure = task.Exception();
-        EXPECT_NE(failure, nullptr) << "the task succeeded";
-        return failure;
+        StartServer();
     }
 
     std::size_t RequestCount(const std::string& path) const { return server->RequestsTo(path).size(); }
 
-    bool WaitForRequests(const std::string& path, std::size_t count, std::chrono::milliseconds limit) {
-        return loop.RunUntil([&] { return RequestCount(path) >= count; }, limit, 0.0);
-    }
-
-    // Every line the loggers handed to the host's log, joined.
-    std::string LoggedText() const {
-        std::string text;
-        for (const char* level : {"v", "i", "e"}) {
-            for (const host::HostCall& call : scriptedHost->CallsTo(level)) {
-                text += call.args.back() + "\n";
-            }
-        }
-        return text;
-    }
-
-    TempDir dataDir;
-    engine::testing::Loop loop;
-    std::shared_ptr<host::ScriptedHost> scriptedHost = std::make_shared<host::ScriptedHost>();
-    std::unique_ptr<devserver::Server> server;
     HTTPRequestManager& manager = HTTPRequestManager::Manager();
 };
 
@@ -308,10 +258,10 @@ TEST_F(HTTPRequestManagerTest, EnvelopeFailuresAreLogged) {
     for (const auto& call : errors) {
         lines.push_back(call.args.back());
     }
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("response bytes empty")));
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("decrypt response bytes faild")));
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("/talmorith/e, parameters: {} fail: 请求失败，返回空内容")));
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("/talmorith/g, parameters: {} fail: 请求失败，解密失败")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("response bytes empty")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("decrypt response bytes faild")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("/talmorith/e, parameters: {} fail: 请求失败，返回空内容")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("/talmorith/g, parameters: {} fail: 请求失败，解密失败")));
 }
 
 TEST(ParseContentTest, OnlyJSONObjectsOfSaneDepthPass) {
@@ -359,7 +309,7 @@ TEST_F(HTTPRequestManagerTest, MultipartBodyArrivesAsBuilt) {
     const auto received = server->RequestsTo("/talmorith/upload");
     ASSERT_EQ(received.size(), 1u);
     const std::string contentType = received[0].Header("Content-Type");
-    ASSERT_THAT(contentType, testing::StartsWith("multipart/form-data; boundary="));
+    ASSERT_THAT(contentType, ::testing::StartsWith("multipart/form-data; boundary="));
     const std::string boundary = contentType.substr(contentType.find('=') + 1);
     EXPECT_EQ(received[0].body, "--" + boundary +
                                     "\r\nContent-Type: text/plain; charset=utf-8"
@@ -414,7 +364,7 @@ TEST_F(HTTPRequestManagerTest, PlainPostsAndGets) {
               "accepted");
     const auto posted = server->RequestsTo("/partner/convert").at(0);
     EXPECT_EQ(posted.body, R"({"b":1,"a":2})");
-    EXPECT_THAT(posted.Header("Content-Type"), testing::StartsWith("application/json"));
+    EXPECT_THAT(posted.Header("Content-Type"), ::testing::StartsWith("application/json"));
 
     const engine::net::HttpResponse response = Value(manager.SendAsync(server->BaseUrl() + "/action/talmorith?a=1"));
     EXPECT_EQ(response.status, 404);
@@ -457,21 +407,16 @@ TEST_F(HTTPRequestManagerTest, FireAndForgetGetLogsItsOutcomeAndNeverFails) {
 
 class HTTPRequestManagerTlsTest : public HTTPRequestManagerTest {
 protected:
+    // Not the plain suite's set-up: no plain server, and the default time-out.
     void SetUp() override {
-        host::HostBridge::Install(scriptedHost);
-        certificate = TestCertificate::Create(dataDir.Path().string());
-        devserver::ServerOptions options;
-        options.certPath = certificate.certPath;
-        options.keyPath = certificate.keyPath;
-        StartServer(options);
+        AppTestFixture::SetUp();
+        StartTlsServer();
         server->Script("/talmorith/init", Reply::Api(2000, "over tls"));
     }
-
-    TestCertificate certificate;
 };
 
 TEST_F(HTTPRequestManagerTlsTest, UnknownCertificateAuthorityIsRefused) {
-    ASSERT_THAT(server->BaseUrl(), testing::StartsWith("https://"));
+    ASSERT_THAT(server->BaseUrl(), ::testing::StartsWith("https://"));
     PostJSONDataRequest<BaseData> request("/init");
     request.maxRequestTimes = 1;
     auto failure = Failure(manager.RequestDataAsync(request));

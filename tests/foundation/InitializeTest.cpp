@@ -46,16 +46,6 @@ protected:
         engine::Files::WriteBytes(TestFile(), envelope.Seal(text));
     }
 
-    std::string LoggedText() const {
-        std::string text;
-        for (const auto& call : host->Calls()) {
-            if (call.method == "v" || call.method == "i" || call.method == "e") {
-                text += call.args.at(1) + "\n";
-            }
-        }
-        return text;
-    }
-
     std::string TrackFileText() const {
         return engine::Files::ReadText(TrackManager::CacheFile()).value_or("");
     }
@@ -95,19 +85,19 @@ TEST_F(InitializeTest, DebugSwitchesComeFromTheChannelThenFromTheSwitchFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppInstance::SetChannelId(c.channel);
-        host->SetBool("DEBUG", c.debugBuild);
+        scriptedHost->SetBool("DEBUG", c.debugBuild);
         engine::Files::Remove(TestFile());
         if (c.file && c.file->rfind("raw:", 0) == 0) {
             engine::Files::WriteText(TestFile(), c.file->substr(4));
         } else if (c.file) {
             WriteTestFile(*c.file);
         }
-        host->ClearCalls();
+        scriptedHost->ClearCalls();
         Run(AppInstance::InitTestConfigAsync());
         EXPECT_EQ(AppInstance::ProxyEnable, c.proxyEnable);
         EXPECT_EQ(AppInstance::TestApi, c.testApi);
         EXPECT_EQ(AppInstance::Loggable, c.loggable);
-        EXPECT_EQ(host->CountOf("makeText"), c.toast ? 1u : 0u);
+        EXPECT_EQ(scriptedHost->CountOf("makeText"), c.toast ? 1u : 0u);
     }
 }
 
@@ -115,7 +105,7 @@ TEST_F(InitializeTest, TheSwitchFileMaySupplyATestCampaign) {
     WriteTestFile(R"({"test-campaign": {"id": "t1", "popup": "https://p/1", "landingPage": "https://l/1"}})");
     Run(AppInstance::InitTestConfigAsync());
     EXPECT_EQ(AppInstance::TestCampaign, UserMessage("t1", "https://p/1", "https://l/1"));
-    EXPECT_EQ(host->LastCall("makeText")->args.at(0), "read test config success");
+    EXPECT_EQ(scriptedHost->LastCall("makeText")->args.at(0), "read test config success");
 
     WriteTestFile(R"({"test-campaign": {"id": "t2", "popup": "https://p/2"}})");
     Run(AppInstance::InitTestConfigAsync());
@@ -152,7 +142,7 @@ TEST_F(InitializeTest, AFailedInitKeepsTheTermsOfAnEarlierRun) {
     for (const auto& [name, reply] : failures) {
         SCOPED_TRACE(name);
         server->Script(INIT_PATH, reply);
-        host->ClearCalls();
+        scriptedHost->ClearCalls();
         Run(AppInstance::RequestInitDataAsync());
         EXPECT_TRUE(AppInstance::IsInitComplete);
         EXPECT_EQ(AppInstance::NewestPrivacyVersion(), "0.9");
@@ -179,9 +169,9 @@ TEST_F(InitializeTest, TheOaidIsLoadedForOppoAndVivoWhenTheServerAsksAndTheUserA
         AppInstance::SetChannelId(c.channel);
         AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, c.agreed ? 1 : 0);
         server->Script(INIT_PATH, InitAnswer(c.oaidFlag));
-        host->ClearCalls();
+        scriptedHost->ClearCalls();
         Run(AppInstance::RequestInitDataAsync());
-        EXPECT_EQ(host->CountOf("loadOAID"), c.loads ? 1u : 0u);
+        EXPECT_EQ(scriptedHost->CountOf("loadOAID"), c.loads ? 1u : 0u);
     }
 }
 
@@ -196,10 +186,10 @@ TEST_F(InitializeTest, AFreshProcessStartsOnceAndFilesItsEvents) {
     EXPECT_EQ(AppPrefs::GetLong(AppInstance::LAST_RUN_TIME_KEY, 0), NOW_MILLISECONDS / 1000);
     EXPECT_EQ(engine::Application::TargetFrameRate(), 30);
     EXPECT_EQ(server->RequestsTo(INIT_PATH).size(), 1u);
-    ASSERT_TRUE(host->LastCall("initAppInst"));
-    EXPECT_THAT(host->LastCall("initAppInst")->args, ElementsAre("false", UID, "2.3.4"));
-    ASSERT_TRUE(host->LastCall("updatePrivacyState"));
-    EXPECT_THAT(host->LastCall("updatePrivacyState")->args, ElementsAre("false"));
+    ASSERT_TRUE(scriptedHost->LastCall("initAppInst"));
+    EXPECT_THAT(scriptedHost->LastCall("initAppInst")->args, ElementsAre("false", UID, "2.3.4"));
+    ASSERT_TRUE(scriptedHost->LastCall("updatePrivacyState"));
+    EXPECT_THAT(scriptedHost->LastCall("updatePrivacyState")->args, ElementsAre("false"));
     ASSERT_TRUE(loop.RunUntil([&] { return TrackFileText().find("\"Active\"") != std::string::npos; }, ANSWER_WAIT,
                               0.0));
     EXPECT_THAT(TrackFileText(), Not(HasSubstr("Retention")));
@@ -236,8 +226,8 @@ TEST_F(InitializeTest, OnlyPlatformErrorsAndExceptionsBecomeErrorReports) {
     };
     dropped();
 
-    ASSERT_TRUE(WaitForReports("/action/tovuerror", 3));
-    EXPECT_FALSE(WaitForReports("/action/tovuerror", 4, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(WaitForRequests("/action/tovuerror", 3));
+    EXPECT_FALSE(WaitForRequests("/action/tovuerror", 4, std::chrono::milliseconds(300)));
     std::set<std::string> texts;
     for (const auto& request : server->RequestsTo("/action/tovuerror")) {
         texts.insert(request.QueryValue("a4").value_or("<absent>"));
@@ -247,8 +237,8 @@ TEST_F(InitializeTest, OnlyPlatformErrorsAndExceptionsBecomeErrorReports) {
 }
 
 TEST_F(InitializeTest, AHostRefusingItsSetUpDoesNotStopTheLaunch) {
-    host->Fail("initAppInst");
-    host->Fail("updatePrivacyState");
+    scriptedHost->Fail("initAppInst");
+    scriptedHost->Fail("updatePrivacyState");
     Run(AppInstance::InitializeAsync());
 
     EXPECT_TRUE(AppInstance::IsInitComplete);

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -52,37 +51,14 @@ protected:
                 {"r104", ""}, {"s1", "1"}};
     }
 
-    // The first pair of each name takes the new value.
-    static Pairs With(Pairs pairs, const std::map<std::string, std::string>& changes) {
-        for (const auto& change : changes) {
-            const auto pair =
-                std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == change.first; });
-            EXPECT_NE(pair, pairs.end()) << change.first;
-            if (pair != pairs.end()) {
-                pair->second = change.second;
-            }
-        }
-        return pairs;
-    }
-
     std::vector<Pairs> AllReports(const std::string& path, std::size_t count) {
-        EXPECT_TRUE(WaitForReports(path, count));
-        EXPECT_FALSE(WaitForReports(path, count + 1, std::chrono::milliseconds(300))) << "more reports than expected";
+        EXPECT_TRUE(WaitForRequests(path, count));
+        EXPECT_FALSE(WaitForRequests(path, count + 1, std::chrono::milliseconds(300))) << "more reports than expected";
         std::vector<Pairs> reports;
         for (const auto& request : server->RequestsTo(path)) {
             reports.emplace_back(request.query.begin(), request.query.end());
         }
         return reports;
-    }
-
-    std::string LoggedText() const {
-        std::string text;
-        for (const auto& call : host->Calls()) {
-            if (call.method == "v" || call.method == "i" || call.method == "e") {
-                text += call.args.at(1) + "\n";
-            }
-        }
-        return text;
     }
 };
 
@@ -91,7 +67,7 @@ TEST_F(ReportManagerTest, ActionReportSendsTheFixedPairsAndDeviceDataOnlyAfterCo
     ExpectPairs(OnlyReport(ACTION_PATH), ActionReportBeforeConsent());
     for (const char* deviceCall : {"getOAID", "getMobileOperator", "getWebUserAgent", "MODEL", "MANUFACTURER",
                                    "BRAND", "PRODUCT"}) {
-        EXPECT_EQ(host->CountOf(deviceCall), 0u) << deviceCall << " asked before consent";
+        EXPECT_EQ(scriptedHost->CountOf(deviceCall), 0u) << deviceCall << " asked before consent";
     }
 
     server->ClearRequests();
@@ -123,11 +99,8 @@ TEST_F(ReportManagerTest, ErrorReportSendsTheWholeTextInItsFourteenPairs) {
     server->ClearRequests();
     Agree();
     manager.SendError(error);
-    Pairs afterConsent = beforeConsent;
-    afterConsent[6].second = "Xiaomi";
-    afterConsent[7].second = "M2012K11AC";
-    afterConsent[9].second = "oaid-1";
-    ExpectPairs(OnlyReport(ERROR_PATH), afterConsent);
+    ExpectPairs(OnlyReport(ERROR_PATH),
+                With(beforeConsent, {{"r10", "Xiaomi"}, {"r11", "M2012K11AC"}, {"r13", "oaid-1"}}));
 }
 
 struct FailureCase {
@@ -204,7 +177,7 @@ TEST_F(ReportManagerTest, HeartbeatFollowsEveryThreeHundredSecondsOfFrames) {
 
 TEST_F(ReportManagerTest, TheAppStateFilesItsPageAndReferrerActions) {
     AppLogger::Default().SetLogEnable(true);
-    host->SetText("readClipboardText", "utm_source=store&utm_campaign=spring");
+    scriptedHost->SetText("readClipboardText", "utm_source=store&utm_campaign=spring");
     AppInstance::OpenPrivacyWeb();
     AppInstance::OpenPermissionWeb();
     AppInstance::ReportInstallReferrer();
@@ -220,16 +193,16 @@ TEST_F(ReportManagerTest, TheAppStateFilesItsPageAndReferrerActions) {
     EXPECT_THAT(LoggedText(), Not(HasSubstr("utm_campaign")));
 
     server->ClearRequests();
-    host->SetText("readClipboardText", "utm_source=store only");
+    scriptedHost->SetText("readClipboardText", "utm_source=store only");
     AppInstance::ReportInstallReferrer();
-    EXPECT_FALSE(WaitForReports(ACTION_PATH, 1, std::chrono::milliseconds(300)));
+    EXPECT_FALSE(WaitForRequests(ACTION_PATH, 1, std::chrono::milliseconds(300)));
 }
 
 TEST_F(ReportManagerTest, AFailedReportIsOnlyLogged) {
     AppLogger::Default().SetLogEnable(true);
     server->Script(ACTION_PATH, Reply::Status(500));
     manager.ReportAction(ReportManager::Action::Startup);
-    ASSERT_TRUE(WaitForReports(ACTION_PATH, 1));
+    ASSERT_TRUE(WaitForRequests(ACTION_PATH, 1));
     const std::string url = ReportManager::AnalyticsUrl(ACTION_PATH);
     ASSERT_TRUE(loop.RunUntil([&] { return LoggedText().find(" failed: ") != std::string::npos; }, ANSWER_WAIT, 0.0));
     EXPECT_THAT(LoggedText(), HasSubstr("send report " + url + " failed: InternalServerError"));

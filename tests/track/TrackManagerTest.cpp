@@ -6,18 +6,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/AppPrefs.h"
+#include "appsupport/AppTestFixture.h"
 #include "engine/core/Application.h"
-#include "engine/core/testing/Loop.h"
 #include "engine/io/Files.h"
-#include "host/ScriptedHost.h"
-#include "support/TempDir.h"
 
 namespace ktplox {
 namespace {
@@ -26,26 +23,20 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace std::chrono;
 
-constexpr milliseconds WAIT{10000};
-
 // Unix seconds of a wall-clock time in the test's zone, UTC+8 without daylight saving.
 std::int64_t Local(int y, unsigned m, unsigned d, int hour, int minute) {
     const sys_days date{year(y) / month(m) / day(d)};
     return duration_cast<seconds>(date.time_since_epoch()).count() + (hour - 8) * 3600 + minute * 60;
 }
 
-class TrackManagerTest : public ::testing::Test {
+class TrackManagerTest : public testing::AppTestFixture {
 protected:
     void SetUp() override {
         ::setenv("TZ", "CST-8", 1);
         ::tzset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Device);
-        host::HostBridge::Install(host);
+        AppTestFixture::SetUp();
         SetNow(Local(2024, 3, 10, 23, 59));
-    }
-    void TearDown() override {
-        AppInstance::SetClock({});
-        host::HostBridge::Install(nullptr);
     }
 
     void SetNow(std::int64_t unixSeconds) {
@@ -68,26 +59,11 @@ protected:
 
     // Waits until the file lists count records.
     bool WaitForFile(std::size_t count) {
-        return loop.RunUntil([&] { return FileList().is_array() && FileList().size() == count; }, WAIT, 0.0);
+        return loop.RunUntil([&] { return FileList().is_array() && FileList().size() == count; }, ANSWER_WAIT, 0.0);
     }
 
-    void Initialize() {
-        const auto task = TrackManager::Manager().InitializeAsync();
-        ASSERT_TRUE(loop.RunUntil([&] { return task.IsCompleted(); }, WAIT, 0.0));
-        task.Result();
-    }
+    void Initialize() { Value(TrackManager::Manager().InitializeAsync()); }
 
-    std::string LoggedText() const {
-        std::string text;
-        for (const auto& call : host->CallsTo("v")) {
-            text += call.args.at(1) + "\n";
-        }
-        return text;
-    }
-
-    TempDir dataDir;
-    engine::testing::Loop loop;
-    std::shared_ptr<host::ScriptedHost> host = std::make_shared<host::ScriptedHost>();
     std::int64_t _now = 0;
 };
 
@@ -192,11 +168,11 @@ TEST_F(TrackManagerTest, TheReportLoopSleepsUntilAnEventOrAnAddressWakesIt) {
 
     manager.SetClientIP("10.0.0.8");  // nothing listed: the loop sleeps on
     EXPECT_EQ(manager.ClientIP(), "10.0.0.8");
-    EXPECT_THAT(LoggedText(), testing::Not(HasSubstr("schedule next report tasks")));
+    EXPECT_THAT(LoggedText(), ::testing::Not(HasSubstr("schedule next report tasks")));
 
     manager.AddEventAsync(TrackManager::APP_TRACK_EVENT_ACTIVE);
     ASSERT_TRUE(loop.RunUntil([&] { return LoggedText().find("start track report task: 2") != std::string::npos; },
-                              WAIT, 0.0));
+                              ANSWER_WAIT, 0.0));
     EXPECT_THAT(LoggedText(), HasSubstr("schedule next report tasks"));
 
     manager.SetClientIP("");
@@ -206,10 +182,10 @@ TEST_F(TrackManagerTest, TheReportLoopSleepsUntilAnEventOrAnAddressWakesIt) {
 }
 
 TEST_F(TrackManagerTest, DeviceIdsCountOnlyAfterConsent) {
-    host->SetText("getOAID", "oaid-1");
-    host->SetText("getAndroidId", "android-1");
+    scriptedHost->SetText("getOAID", "oaid-1");
+    scriptedHost->SetText("getAndroidId", "android-1");
     EXPECT_FALSE(TrackManager::IsReportable());
-    EXPECT_EQ(host->CountOf("getOAID"), 0u);
+    EXPECT_EQ(scriptedHost->CountOf("getOAID"), 0u);
     AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 1);
     EXPECT_TRUE(TrackManager::IsReportable());
 }
