@@ -66,8 +66,9 @@ Reply SpecimenList(const Server& server, const AccountStore& accounts, const Rec
         return Reply::Api(RELOGIN_CODE, "登录已过期，请重新登录");
     }
     const auto total = static_cast<std::int64_t>(SPECIMENS.size());
-    const std::int64_t first = std::min(total, (*pageNo - 1) * *pageSize);
-    const std::int64_t end = std::min(total, first + *pageSize);
+    // Any page number and size a client sends: compared before multiplying.
+    const std::int64_t first = *pageNo - 1 > total / *pageSize ? total : std::min(total, (*pageNo - 1) * *pageSize);
+    const std::int64_t end = first + std::min(*pageSize, total - first);
     JSON list = JSON::array();
     for (std::int64_t index = first; index < end; ++index) {
         list.push_back(SpecimenJSON(server, SPECIMENS[static_cast<std::size_t>(index)]));

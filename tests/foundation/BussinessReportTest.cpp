@@ -65,6 +65,22 @@ TEST_F(BussinessReportTest, FunnelReportSendsTheFixedPairsAndDeviceDataOnlyAfter
                                                    {"r9", "Mozilla/5.0 (Linux; Android 11)"}}));
 }
 
+TEST_F(BussinessReportTest, FunnelReportOfALoggedInUserCarriesItsIdAndPolicyIdentifier) {
+    Agree();
+    const std::string userId = LogIn("13800000123");
+
+    reporter.Startup(false);
+    ExpectPairs(OnlyReportWith(BUSSINESS_PATH, "a1", "1000"),
+                With(FunnelReportBeforeConsent(), {{"a2", "1"},
+                                                   {"a27", "中国移动"},
+                                                   {"r10", "Xiaomi"},
+                                                   {"r11", "M2012K11AC"},
+                                                   {"r13", "oaid-1"},
+                                                   {"r9", "Mozilla/5.0 (Linux; Android 11)"},
+                                                   {"r17", "123"},
+                                                   {"r5", userId}}));
+}
+
 struct FunnelCase {
     const char* name;
     std::function<void(BussinessReport&)> file;

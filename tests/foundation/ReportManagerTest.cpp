@@ -88,6 +88,21 @@ TEST_F(ReportManagerTest, ActionReportSendsTheFixedPairsAndDeviceDataOnlyAfterCo
     EXPECT_THAT(raw, HasSubstr("&r102=sub+7&"));
 }
 
+TEST_F(ReportManagerTest, ReportsOfALoggedInUserCarryItsIdAndPolicyIdentifier) {
+    Agree();
+    const std::string userId = LogIn("13800000123");
+
+    manager.ReportAction(ReportManager::Action::QuitLab);
+    ExpectPairs(OnlyReportWith(ACTION_PATH, "a1", "1036"), With(ActionReportBeforeConsent(),
+                             {{"a1", "1036"}, {"a7", "oaid-1"}, {"a12", "2"}, {"a27", "中国移动"}, {"a68", "1"},
+                              {"r5", userId}, {"r9", "Mozilla/5.0 (Linux; Android 11)"}, {"r10", "Xiaomi"},
+                              {"r11", "M2012K11AC"}, {"r13", "oaid-1"}, {"r19", "Redmi"}, {"r20", "Xiaomi"},
+                              {"r21", "alioth"}, {"r27", "123"}}));
+
+    manager.SendError("boom");
+    EXPECT_EQ(Value(OnlyReportWith(ERROR_PATH, "a4", "boom"), "r5"), userId);
+}
+
 TEST_F(ReportManagerTest, ErrorReportSendsTheWholeTextInItsFourteenPairs) {
     const std::string error = "boom\r\nat line 1\nat line 2 显微镜";
     manager.SendError(error);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/account/UserManager.h"
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/AppPrefs.h"
@@ -26,6 +27,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 // and the analytics host, so reports travel the way the app sends them.
 class ReportTestServer : public testing::AppTestFixture {
 protected:
+    using AppTestFixture::Value;
+
     static constexpr std::int64_t NOW_MILLISECONDS = 1700000000123;
     static constexpr const char* UID = "0123456789abcdef0123456789abcdef";
 
@@ -60,6 +63,33 @@ protected:
     }
 
     static void Agree() { AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 1); }
+
+    // A phone login through the stand-in; it files reports of its own, so a
+    // test after it picks its report with OnlyReportWith.
+    std::string LogIn(const std::string& phone) {
+        auto& users = UserManager::Manager();
+        Value(users.RequestVerifyCodeAsync(phone));
+        return Value(users.LoginAsync(phone, engine::Settings::GetString("dev_sms_code")))->UserId;
+    }
+
+    // The single report at path that has the pair, after a short look for a second.
+    Pairs OnlyReportWith(const std::string& path, const std::string& name, const std::string& value) {
+        const auto matching = [&] {
+            std::vector<Pairs> reports;
+            for (const auto& request : server->RequestsTo(path)) {
+                Pairs pairs(request.query.begin(), request.query.end());
+                if (Value(pairs, name) == value) {
+                    reports.push_back(std::move(pairs));
+                }
+            }
+            return reports;
+        };
+        EXPECT_TRUE(loop.RunUntil([&] { return !matching().empty(); }, ANSWER_WAIT, 0.0)) << "no report at " << path;
+        EXPECT_FALSE(loop.RunUntil([&] { return matching().size() > 1; }, std::chrono::milliseconds(300), 0.0))
+            << "more than one report at " << path;
+        const auto reports = matching();
+        return reports.empty() ? Pairs() : reports.front();
+    }
 
     // The single report that arrived at path, after a short look for more.
     Pairs OnlyReport(const std::string& path) {

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "account/AccountFixture.h"
+#include "app/foundation/HTTPRequestManager.h"
+#include "app/foundation/PostJSONDataRequest.h"
 #include "app/laboratory/SpecimenListData.h"
 #include "app/laboratory/SpecimenManager.h"
 
@@ -177,16 +181,50 @@ TEST_F(SpecimenManagerTest, PagesAreAskedForWhileTheAnswerHasANextNonEmptyPage) 
 }
 
 TEST_F(SpecimenManagerTest, InvalidSpecimensCostOnlyThemselves) {
-    JSON list = JSON::array({SpecimenJSON("a"), SpecimenJSON("b"), SpecimenJSON("c")});
+    JSON list = JSON::array({SpecimenJSON("a"), SpecimenJSON("b"), SpecimenJSON("c"), SpecimenJSON("d"),
+                             SpecimenJSON("e")});
     list[1]["smallImgUrl"] = "";
     list[2].erase("description");
+    list[3]["material"] = nullptr;
+    list[4]["material"] = JSON::array({{{"magnification", "10"}, {"materialPackage", nullptr}},
+                                       {{"magnification", "40"}}});
     const auto user = User();
     server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success({{"list", list}}));
     const auto loaded = Value(SpecimenListData::RequestAsync(user));
-    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded.front()->ToString(), "a-标本a");
     EXPECT_FALSE(loaded.front()->description.has_value());
     EXPECT_EQ(loaded.front()->imageScale, 80);
+    EXPECT_TRUE(loaded.front()->materials.empty());
+    EXPECT_EQ(loaded.back()->ID, "e");
+    ASSERT_EQ(loaded.back()->materials.size(), 1u) << "a material without its package is left out";
+    EXPECT_EQ(loaded.back()->materials.front().magnification, "10");
+    EXPECT_FALSE(loaded.back()->materials.front().package.has_value());
+}
+
+TEST_F(SpecimenManagerTest, StandInServesAnyPageAskedFor) {
+    struct Case {
+        std::int64_t pageNo;
+        std::int64_t pageSize;
+        std::size_t specimens;
+        bool hasNext;
+    };
+    constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
+    const Case cases[] = {
+        {1, 2, 2, true}, {2, 2, 1, false}, {2, 100, 0, false}, {HUGE, 100, 0, false}, {1, HUGE, 3, false},
+        {2, HUGE, 0, false}, {HUGE, HUGE, 0, false},
+    };
+    const auto user = User();
+    for (const Case& c : cases) {
+        PostJSONDataRequest<SpecimenListData> request("/userSpecimenList");
+        request.Add("userId", user->UserId)
+            .Add("token", user->AccessToken().token)
+            .Add("pageNo", c.pageNo)
+            .Add("pageSize", c.pageSize);
+        const SpecimenListData page = Value(HTTPRequestManager::Manager().RequestDataAsync(request));
+        EXPECT_EQ(page.specimenList.size(), c.specimens) << c.pageNo << " x " << c.pageSize;
+        EXPECT_EQ(page.hasNext, c.hasNext) << c.pageNo << " x " << c.pageSize;
+    }
 }
 
 TEST_F(SpecimenManagerTest, SwitchingNeedsAKnownSpecimenAndAUserUnlessForced) {
