@@ -9,6 +9,7 @@
 #include "app/foundation/TestAppConfig.h"
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
+#include "engine/io/Settings.h"
 #include "host/MachineInfo.h"
 #include "host/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -97,6 +98,8 @@ std::vector<std::pair<Operation, std::string>> GuardedOperations() {
         {{"loadOAID", "loadOAID", [] { BridgeUtils::loadOAID(); return std::string(); }}, ""},
         {{"OpenWebView", "openWebView", [] { BridgeUtils::OpenWebView("t", "https://a"); return std::string(); }}, ""},
         {{"ShowToast", "makeText", [] { BridgeUtils::ShowToast("hi"); return std::string(); }}, ""},
+        {{"CreateSSPAdRequestJSON", "createSSPRequestJSON", [] { return BridgeUtils::CreateSSPAdRequestJSON("7692"); }},
+         ""},
     };
 }
 
@@ -231,6 +234,15 @@ TEST_F(BridgeUtilsTest, EasyLoginHandsOverReceiverPrivacyAddressTimeoutAndConsen
     ASSERT_TRUE(call);
     EXPECT_EQ(call->args,
               (Args{"SplashScene", AppInstance::PrivacyURL(), "5", Text(AppInstance::IsLoginPrivacyChecked())}));
+}
+
+TEST_F(BridgeUtilsTest, AdRequestHandsOverTheExchangeIdTokenAndSlotInOrder) {
+    On(RuntimePlatform::Device);
+    engine::Settings::Set(BridgeUtils::SSP_ACCESS_TOKEN_SETTING, "0123456789abcdef0123456789abcdef");
+    _host->SetText("createSSPRequestJSON", R"({"slot":"7692"})");
+    EXPECT_EQ(BridgeUtils::CreateSSPAdRequestJSON("7692"), R"({"slot":"7692"})");
+    EXPECT_EQ(_host->LastCall("createSSPRequestJSON")->args,
+              (Args{"tovu-kp", "0123456789abcdef0123456789abcdef", "7692"}));
 }
 
 TEST_F(BridgeUtilsTest, AppInstanceSetUpHandsOverLoggableUidAndVersion) {

@@ -286,6 +286,13 @@ void BridgeUtils::GetEasyLoginToken(const engine::Node& receiver, std::int32_t t
     });
 }
 
+std::string BridgeUtils::CreateSSPAdRequestJSON(const std::string& adPositionId) {
+    return Guarded(std::string(), [&](HostBridge& host) {
+        return host.CreateSSPRequestJSON(engine::Settings::GetString(SSP_APP_ID_SETTING),
+                                         engine::Settings::GetString(SSP_ACCESS_TOKEN_SETTING), adPositionId);
+    });
+}
+
 void BridgeUtils::InitPushService(const std::string& receiverName) {
     Unguarded([&](HostBridge& host) { host.InitPushService(receiverName); });
 }

@@ -45,6 +45,8 @@ public:
     // The hosts (lower-case names, no scheme or port) whose pages may
     // receive the user's tokens.
     static constexpr const char* TRUSTED_WEB_HOSTS_SETTING = "trusted_web_hosts";
+    static constexpr const char* SSP_APP_ID_SETTING = "ssp_app_id";
+    static constexpr const char* SSP_ACCESS_TOKEN_SETTING = "ssp_access_token";
 
     static constexpr const char* CHANNEL_ID_OFFCIAL = "1000";
     static constexpr const char* CHANNEL_ID_TEST = "1001";
@@ -113,6 +115,10 @@ public:
     // Free bytes, -1 when unknown.
     static std::int64_t GetAvailableSpace(const std::string& directory);
     static void GetEasyLoginToken(const engine::Node& receiver, std::int32_t timeoutSeconds);
+    // The ad exchange's request body for the slot, made by the host from the
+    // app's id and access token at the exchange (settings SSP_APP_ID_SETTING
+    // and SSP_ACCESS_TOKEN_SETTING). Guarded, "" by default.
+    static std::string CreateSSPAdRequestJSON(const std::string& adPositionId);
     static void InitPushService(const std::string& receiverName);  // unguarded
 
     // Hand-over to the reporting SDKs; unguarded outside the editor. The ext
