@@ -270,7 +270,9 @@ TEST(ParseContentTest, OnlyJSONObjectsOfSaneDepthPass) {
         return std::string("{\"a\":") + std::string(depth, '[') + std::string(depth, ']') + "}";
     };
     EXPECT_NO_THROW(HTTPRequestManager::ParseContent(nested(40)));
-    for (const std::string& text : {std::string("[]"), std::string("{"), std::string(""), nested(100000)}) {
+    EXPECT_NO_THROW(HTTPRequestManager::ParseContent(nested(63)));  // 64 levels in all
+    for (const std::string& text :
+         {std::string("[]"), std::string("{"), std::string(""), nested(64), nested(100000)}) {
         try {
             HTTPRequestManager::ParseContent(text);
             ADD_FAILURE() << "accepted " << text.substr(0, 20);

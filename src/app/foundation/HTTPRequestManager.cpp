@@ -41,8 +41,11 @@ JSON ParseAnswer(std::string_view text) {
     try {
         return JSON::parse(
             text,
-            [](int depth, JSON::parse_event_t, JSON&) {
-                if (depth > MAX_ANSWER_DEPTH) {
+            // depth counts the containers around the one being opened.
+            [](int depth, JSON::parse_event_t event, JSON&) {
+                const bool opens =
+                    event == JSON::parse_event_t::object_start || event == JSON::parse_event_t::array_start;
+                if (opens && depth >= MAX_ANSWER_DEPTH) {
                     throw TooDeep();
                 }
                 return true;
