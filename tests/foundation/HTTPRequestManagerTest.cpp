@@ -391,7 +391,7 @@ TEST_F(HTTPRequestManagerTest, FireAndForgetGetLogsItsOutcomeAndNeverFails) {
     const std::string missing = server->BaseUrl() + "/monitor/missing";
     const std::string refused = "ftp://127.0.0.1/monitor";
 
-    auto first = manager.SendUrlAsync("view", ok);
+    auto first = manager.SendUrlAsync("view", ok + "?uid=u-1&sign=s-2");
     auto second = manager.SendUrlAsync("click", missing);
     auto third = manager.SendUrlAsync("view", refused);
     Finish(first);
@@ -403,6 +403,7 @@ TEST_F(HTTPRequestManagerTest, FireAndForgetGetLogsItsOutcomeAndNeverFails) {
     EXPECT_THAT(logged, HasSubstr("send view " + ok + " success"));
     EXPECT_THAT(logged, HasSubstr("send click " + missing + " failed: NotFound"));
     EXPECT_THAT(logged, HasSubstr("send view " + refused + " failed: "));
+    EXPECT_THAT(logged, Not(HasSubstr("u-1")));
 }
 
 // ---- TLS ----

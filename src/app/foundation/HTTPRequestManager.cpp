@@ -71,7 +71,7 @@ std::string ToText(const Bytes& bytes) {
     return std::string(AsText(bytes));
 }
 
-// Download addresses may be signed in their query; the log gets them without it.
+// Addresses may carry ids or signatures in their query; the log gets them without it.
 std::string WithoutQuery(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
 }
@@ -177,19 +177,21 @@ engine::Task<engine::net::HttpResponse> HTTPRequestManager::SendAsync(std::strin
 }
 
 engine::Task<void> HTTPRequestManager::SendUrlAsync(std::string label, std::string url) {
+    // Queries carry ids, error texts and signatures: the log gets the address without them.
+    const std::string logged = WithoutQuery(url);
     std::string outcome;
     try {
-        auto sending = SendAsync(url);
+        auto sending = SendAsync(std::move(url));
         const engine::net::HttpResponse response = co_await sending;
         if (response.IsSuccess()) {
-            AppLogger::Default().Verbose("send " + label + " " + url + " success");
+            AppLogger::Default().Verbose("send " + label + " " + logged + " success");
             co_return;
         }
         outcome = HttpStatusName(response.status);
-    } catch (const std::exception& error) {
-        outcome = error.what();
+    } catch (...) {
+        outcome = engine::Log::DescribeException(std::current_exception());
     }
-    AppLogger::Default().VerboseFormat("send {0} {1} failed: {2}", label, url, outcome);
+    AppLogger::Default().VerboseFormat("send {0} {1} failed: {2}", label, logged, outcome);
 }
 
 engine::Task<Bytes> HTTPRequestManager::FetchData(std::string url) {

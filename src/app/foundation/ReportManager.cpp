@@ -13,7 +13,6 @@
 #include "app/foundation/DataRequestException.h"
 #include "app/foundation/ErrorExtensions.h"
 #include "app/foundation/HTTPRequestManager.h"
-#include "app/foundation/HttpStatusName.h"
 #include "app/foundation/ReportDeviceInfo.h"
 #include "app/foundation/URLBuilder.h"
 #include "engine/core/Log.h"
@@ -57,27 +56,6 @@ bool IsAnalyticsConfigured() {
     return false;
 }
 
-// Queries carry device ids, user ids, error texts and the install referrer
-// read from the clipboard, none of which belongs in the log file.
-std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
-
-engine::Task<void> SendAsync(std::string url, std::string label) {
-    const std::string logged = WithoutQuery(url);
-    try {
-        auto sending = HTTPRequestManager::Manager().SendAsync(std::move(url));
-        const engine::net::HttpResponse response = co_await sending;
-        if (response.IsSuccess()) {
-            AppLogger::Default().Verbose("send " + label + " " + logged + " success");
-        } else {
-            AppLogger::Default().VerboseFormat("send " + label + " {0} failed: {1}", logged,
-                                               HttpStatusName(response.status));
-        }
-    } catch (...) {
-        AppLogger::Default().VerboseFormat("send " + label + " {0} failed: {1}", logged,
-                                           engine::Log::DescribeException(std::current_exception()));
-    }
-}
-
 }  // namespace
 
 ReportManager& ReportManager::Manager() {
@@ -110,7 +88,7 @@ std::string ReportManager::AnalyticsUrl(std::string_view path) {
 
 void ReportManager::SendReport(std::string url, std::string label) {
     if (IsAnalyticsConfigured()) {
-        SendAsync(std::move(url), std::move(label));
+        HTTPRequestManager::Manager().SendUrlAsync(std::move(label), std::move(url));
     }
 }
 
