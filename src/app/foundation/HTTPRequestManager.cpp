@@ -17,6 +17,7 @@
 #include "engine/core/Delay.h"
 #include "engine/core/Log.h"
 #include "engine/io/Settings.h"
+#include "engine/net/UrlParts.h"
 
 namespace ktplox {
 
@@ -69,11 +70,6 @@ std::string_view AsText(ByteView bytes) {
 
 std::string ToText(const Bytes& bytes) {
     return std::string(AsText(bytes));
-}
-
-// Addresses may carry ids or signatures in their query; the log gets them without it.
-std::string WithoutQuery(const std::string& url) {
-    return url.substr(0, url.find_first_of("?#"));
 }
 
 engine::net::HttpRequest PostRequest(const std::string& url, const HttpContent& content,
@@ -178,7 +174,7 @@ engine::Task<engine::net::HttpResponse> HTTPRequestManager::SendAsync(std::strin
 
 engine::Task<void> HTTPRequestManager::SendUrlAsync(std::string label, std::string url) {
     // Queries carry ids, error texts and signatures: the log gets the address without them.
-    const std::string logged = WithoutQuery(url);
+    const std::string logged = engine::net::WithoutQuery(url);
     std::string outcome;
     try {
         auto sending = SendAsync(std::move(url));
@@ -224,7 +220,7 @@ engine::Task<void> HTTPRequestManager::DownloadToFileAsync(std::string path, std
 
 engine::Task<void> HTTPRequestManager::DownloadToFileAsync(std::string path, std::string url,
                                                            ProgressCallback progress) {
-    AppLogger::Net().Verbose("start donwload " + WithoutQuery(url) + " to " + path);
+    AppLogger::Net().Verbose("start donwload " + engine::net::WithoutQuery(url) + " to " + path);
     const std::string temporary = path + DataLayout::DOWNLOAD_SUFFIX;
     std::exception_ptr failure;
     try {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "app/account/UserInfo.h"
 #include "app/account/UserManager.h"
+#include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
+#include "app/foundation/DataLayout.h"
 #include "app/foundation/ErrorExtensions.h"
 #include "app/laboratory/SpecimenListData.h"
 
@@ -30,7 +33,15 @@ SpecimenManager& SpecimenManager::Manager() {
     return manager;
 }
 
-void SpecimenManager::Initialize() {}
+void SpecimenManager::Initialize() {
+    const std::string dir = (std::filesystem::path(AppInstance::DataDir()) / DataLayout::SPECIMEN_RES_DIR).string();
+    if (!_cache) {
+        _cache = std::make_unique<CacheManager>(dir, true, CACHE_MAX_DOWNLOADS);
+    }
+    if (!_sliceCache) {
+        _sliceCache = std::make_unique<QueueCacheManager>(dir, true, CACHE_MAX_DOWNLOADS);
+    }
+}
 
 engine::Task<void> SpecimenManager::LoadAsync(std::shared_ptr<UserInfo> user) {
     const std::string userId = UserIdOf(user);
@@ -113,6 +124,19 @@ SpecimenManager::Specimen SpecimenManager::QuerySpecimenById(std::string_view id
     const auto found = std::find_if(_loadedSpecimenList.begin(), _loadedSpecimenList.end(),
                                     [id](const Specimen& specimen) { return specimen->ID == id; });
     return found == _loadedSpecimenList.end() ? nullptr : *found;
+}
+
+bool SpecimenManager::IsCached(const Specimen& specimen) const {
+    return _cache && _cache->IsCached(specimen->smallIconURL);
+}
+
+engine::Task<std::shared_ptr<engine::Sprite>> SpecimenManager::LoadImageAsync(std::string url) {
+    return _cache ? _cache->CacheSprite(std::move(url)) : engine::FromResult<std::shared_ptr<engine::Sprite>>(nullptr);
+}
+
+engine::Task<std::shared_ptr<engine::Sprite>> SpecimenManager::LoadSliceImageAsync(std::string url) {
+    return _sliceCache ? _sliceCache->CacheSprite(std::move(url))
+                       : engine::FromResult<std::shared_ptr<engine::Sprite>>(nullptr);
 }
 
 }  // namespace ktplox

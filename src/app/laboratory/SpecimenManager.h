@@ -1,31 +1,40 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/foundation/CacheManager.h"
+#include "app/foundation/QueueCacheManager.h"
 #include "app/laboratory/SpecimenInfo.h"
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
+#include "engine/media/Sprite.h"
 
 namespace ktplox {
 
 class UserInfo;
 
 // The specimen service: the logged-in user's specimen list, loaded once per
-// user and process, and the current specimen with its change event. Main
-// thread; the loaded flag may be read from any thread.
+// user and process, the current specimen with its change event, and the two
+// image caches (icons, slice images) over one directory. Main thread; the
+// loaded flag may be read from any thread.
 class SpecimenManager {
 public:
     using Specimen = std::shared_ptr<const SpecimenInfo>;
 
+    // Downloads at a time of each image cache.
+    static constexpr std::int32_t CACHE_MAX_DOWNLOADS = 1;
+
     static SpecimenManager& Manager();
 
     // Called by the launch sequence before anything else reaches the
-    // service; a later call does nothing. The specimen image caches are not
-    // part of the service yet, so there is nothing to create so far.
+    // service: creates the icon cache and the slice cache, both enciphered
+    // over "specimen_res" in the data directory, one download at a time each.
+    // A later call does nothing.
     void Initialize();
 
     // Loads the user's list unless it is already loaded for that user (or
@@ -53,6 +62,14 @@ public:
     // The first loaded specimen with that id, or null.
     Specimen QuerySpecimenById(std::string_view id) const;
 
+    // The icon cache holds the specimen's icon; false before Initialize.
+    // Throws UriFormatException for an icon address that names no file.
+    bool IsCached(const Specimen& specimen) const;
+    // An icon through the icon cache, a slice image through the slice
+    // cache's newest-first queue; null on failure and before Initialize.
+    engine::Task<std::shared_ptr<engine::Sprite>> LoadImageAsync(std::string url);
+    engine::Task<std::shared_ptr<engine::Sprite>> LoadSliceImageAsync(std::string url);
+
     // With the new current specimen.
     engine::Event<Specimen> onCurrentSpecimentChanged;
 
@@ -71,6 +88,8 @@ private:
     Specimen _currentSpecimen;
     engine::Task<void> _loading;
     std::string _loadingUserId;
+    std::unique_ptr<CacheManager> _cache;
+    std::unique_ptr<QueueCacheManager> _sliceCache;
 };
 
 }  // namespace ktplox

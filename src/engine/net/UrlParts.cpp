@@ -40,7 +40,10 @@ std::optional<UrlParts> UrlParts::Parse(const std::string& url) {
         return std::nullopt;
     }
     return UrlParts{Lower(*scheme), Lower(*host),
-                    Part(parsed, CURLUPART_USER).has_value() || Part(parsed, CURLUPART_PASSWORD).has_value()};
+                    Part(parsed, CURLUPART_USER).has_value() || Part(parsed, CURLUPART_PASSWORD).has_value(),
+                    Part(parsed, CURLUPART_PATH).value_or("/")};
 }
+
+std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
 }  // namespace engine::net

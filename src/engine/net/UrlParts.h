@@ -12,9 +12,16 @@ struct UrlParts {
     std::string scheme;  // lower case
     std::string host;    // lower case, without port
     bool hasUserInfo = false;
+    // As written, still percent-encoded, without query or fragment; "/" when
+    // the URL names no path.
+    std::string path;
 
     // None for a malformed URL or one of a scheme the client does not know.
     static std::optional<UrlParts> Parse(const std::string& url);
 };
+
+// The URL without its query and fragment, for log lines: queries carry ids
+// and signatures.
+std::string WithoutQuery(const std::string& url);
 
 }  // namespace engine::net
