@@ -66,6 +66,7 @@ void Application::Step() {
     context.inFrame = true;
     auto now = detail::Clock::NowNanoseconds();
     context.time.Begin(now);
+    context.input.BeginFrame();
     MainThread::RunPending();
     context.delays.FireDue(now / 1'000'000);
     context.lifecycle.RunStarts();

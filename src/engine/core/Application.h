@@ -12,10 +12,11 @@ class Renderer;
 enum class RuntimePlatform { Device, Editor, Other };
 
 // The application: its platform facts and the frame loop. One frame runs, in
-// this order: (1) main-thread work posted since the last frame, (2) due
-// delays, (3) Start of components not yet started, (4) Update, (5) routines
-// whose wait is over, (6) LateUpdate, (7) end-of-frame waits, scene loads and
-// deferred destruction, (8) rendering when a renderer is attached.
+// this order: (0) the input fed since the last frame becomes current, (1)
+// main-thread work posted since the last frame, (2) due delays, (3) Start of
+// components not yet started, (4) Update, (5) routines whose wait is over,
+// (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
+// destruction, (8) rendering when a renderer is attached.
 class Application {
 public:
     // Device unless set otherwise (a host is present).

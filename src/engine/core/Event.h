@@ -76,6 +76,14 @@ public:
     void Invoke(Args... args) const {
         this->ForEachListener([&](const Handler& handler) { handler(args...); });
     }
+
+    // Calls the listeners once and forgets them. They are taken out before
+    // the first call, so a listener may add new ones for the next time.
+    void InvokeOnce(Args... args) {
+        const Event taken = *this;
+        this->Clear();
+        taken.Invoke(args...);
+    }
 };
 
 }  // namespace engine

@@ -36,6 +36,19 @@ TEST(EventTest, ListenerRemovedDuringInvokeStillRunsThatOnce) {
     EXPECT_EQ(second, 1);
 }
 
+TEST(EventTest, InvokeOnceForgetsItsListenersButKeepsOnesAddedDuringTheCall) {
+    Event<int> event;
+    Journal journal;
+    event.Add([&](int value) {
+        journal.push_back("first " + std::to_string(value));
+        event.Add([&](int next) { journal.push_back("added " + std::to_string(next)); });
+    });
+    event.InvokeOnce(1);
+    event.InvokeOnce(2);
+    event.InvokeOnce(3);
+    EXPECT_THAT(journal, ElementsAre("first 1", "added 2"));
+}
+
 TEST(FuncTest, AnswersWithTheLastListenersResult) {
     Func<bool> func;
     EXPECT_EQ(func.Invoke(), std::nullopt);

@@ -14,6 +14,7 @@
 #include "engine/core/Task.h"
 #include "engine/core/detail/DelayScheduler.h"
 #include "engine/core/detail/FrameTime.h"
+#include "engine/core/detail/InputState.h"
 #include "engine/core/detail/Lifecycle.h"
 #include "engine/core/detail/RoutineScheduler.h"
 
@@ -45,6 +46,7 @@ public:
     void TearDown();
 
     FrameTime time;
+    InputState input;
     Lifecycle lifecycle;
     SceneState scenes;
     RoutineScheduler routines;

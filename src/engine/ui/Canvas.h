@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Node.h"
+
+namespace engine::ui {
+
+// The root of a UI tree. A root canvas covers the screen; its scale factor
+// maps reference units to screen pixels. A nested canvas reports the scale
+// factor of its root canvas. Canvases with a higher sorting order are on top.
+class Canvas : public Component {
+public:
+    float scaleFactor() const;
+    void SetScaleFactor(float value);
+
+    int sortingOrder = 0;
+
+    bool isRootCanvas() const;
+    // The root canvas of this canvas's tree (itself for a root canvas).
+    const Canvas& rootCanvas() const;
+
+protected:
+    void Awake() override;
+    // A root canvas lays out its tree here, after every Update of the frame
+    // and before the LateUpdate of anything below it.
+    void LateUpdate() override;
+
+private:
+    float _scaleFactor = 1.0f;
+};
+
+}  // namespace engine::ui

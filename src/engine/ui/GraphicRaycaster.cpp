@@ -1,0 +1,79 @@
+#include "engine/ui/GraphicRaycaster.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::ui {
+namespace {
+
+void CollectRootCanvases(Node& node, std::vector<Canvas*>& canvases) {
+    if (!node.activeInHierarchy()) {
+        return;
+    }
+    if (auto* canvas = node.GetComponent<Canvas>()) {
+        // A disabled canvas draws nothing of its tree.
+        if (canvas->enabled()) {
+            canvases.push_back(canvas);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        CollectRootCanvases(*node.GetChild(i), canvases);
+    }
+}
+
+bool InsideMasks(const Node& node, glm::vec2 point) {
+    for (const Node* up = &node; up; up = up->parent()) {
+        auto* mask = up->GetComponent<Mask>();
+        auto* area = RectTransform::Find(up);
+        if (mask && mask->enabled() && area && !area->ContainsScreenPoint(point)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pre-order, so later entries are drawn over earlier ones.
+void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
+    if (!node.activeInHierarchy()) {
+        return;
+    }
+    for (auto* graphic : node.GetComponents<Graphic>()) {
+        if (graphic->enabled() && graphic->raycastTarget && RectTransform::Of(node).ContainsScreenPoint(point) &&
+            InsideMasks(node, point) && CanvasGroup::AllowsRaycasts(node)) {
+            hits.push_back(graphic);
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        CollectHits(*node.GetChild(i), point, hits);
+    }
+}
+
+}  // namespace
+
+std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
+    std::vector<Canvas*> canvases;
+    for (Scene* scene : SceneManager::LoadedScenes()) {
+        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
+            CollectRootCanvases(*scene->GetRoot(i), canvases);
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<Graphic*> hits;
+    for (Canvas* canvas : canvases) {
+        CollectHits(canvas->node(), screenPoint, hits);
+    }
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+}  // namespace engine::ui

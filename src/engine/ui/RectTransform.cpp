@@ -1,0 +1,103 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine::ui {
+
+RectTransform& RectTransform::Of(Node& node) { return node.GetOrAddExtension<RectTransform>(); }
+
+RectTransform* RectTransform::Find(const Node* node) { return node ? node->GetExtension<RectTransform>() : nullptr; }
+
+glm::vec2 RectTransform::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
+
+glm::vec2 RectTransform::offsetMax() const { return anchoredPosition + sizeDelta * (glm::vec2(1.0f) - pivot); }
+
+void RectTransform::SetOffsetMin(glm::vec2 value) {
+    glm::vec2 change = value - offsetMin();
+    sizeDelta -= change;
+    anchoredPosition += change * (glm::vec2(1.0f) - pivot);
+}
+
+void RectTransform::SetOffsetMax(glm::vec2 value) {
+    glm::vec2 change = value - offsetMax();
+    sizeDelta += change;
+    anchoredPosition += change * pivot;
+}
+
+void RectTransform::StretchToParent() {
+    anchorMin = {0.0f, 0.0f};
+    anchorMax = {1.0f, 1.0f};
+    SetOffsetMin({0.0f, 0.0f});
+    SetOffsetMax({0.0f, 0.0f});
+}
+
+bool RectTransform::IsRootCanvas() const {
+    const Node& self = node();
+    return self.GetComponent<Canvas>() && !(self.parent() && self.parent()->GetComponentInParent<Canvas>(true));
+}
+
+RectTransform* RectTransform::Parent() const { return Find(node().parent()); }
+
+glm::vec2 RectTransform::ParentSize() const {
+    const RectTransform* parent = Parent();
+    return parent ? parent->size() : glm::vec2(0.0f);
+}
+
+glm::vec2 RectTransform::size() const {
+    if (IsRootCanvas()) {
+        float scale = node().GetComponent<Canvas>()->scaleFactor();
+        return glm::vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())) / scale;
+    }
+    return glm::max(ParentSize() * (anchorMax - anchorMin) + sizeDelta, glm::vec2(0.0f));
+}
+
+Rect RectTransform::rect() const {
+    glm::vec2 extent = size();
+    glm::vec2 min = -pivot * extent;
+    return {min.x, min.y, extent.x, extent.y};
+}
+
+glm::vec2 RectTransform::PivotInParent() const {
+    const RectTransform* parent = Parent();
+    if (!parent || IsRootCanvas()) {
+        return anchoredPosition;
+    }
+    Rect area = parent->rect();
+    glm::vec2 origin{area.x, area.y};
+    glm::vec2 extent{area.width, area.height};
+    glm::vec2 low = origin + extent * anchorMin;
+    glm::vec2 high = origin + extent * anchorMax;
+    return low + (high - low) * pivot + anchoredPosition;
+}
+
+glm::vec2 RectTransform::ToScreen(glm::vec2 point) const {
+    const RectTransform* parent = Parent();
+    if (IsRootCanvas() || !parent) {
+        // The top of the UI tree: its lower-left corner is the screen's origin.
+        Rect area = rect();
+        float scale = IsRootCanvas() ? node().GetComponent<Canvas>()->scaleFactor() : 1.0f;
+        return (point - glm::vec2(area.x, area.y)) * scale;
+    }
+    const auto& scale = node().transform().localScale;
+    return parent->ToScreen(PivotInParent() + point * glm::vec2(scale.x, scale.y));
+}
+
+Rect RectTransform::ScreenRect() const {
+    Rect area = rect();
+    glm::vec2 a = ToScreen({area.x, area.y});
+    glm::vec2 b = ToScreen({area.x + area.width, area.y + area.height});
+    glm::vec2 low = glm::min(a, b);
+    glm::vec2 high = glm::max(a, b);
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+bool RectTransform::ContainsScreenPoint(glm::vec2 point) const {
+    Rect area = ScreenRect();
+    return point.x >= area.x && point.y >= area.y && point.x <= area.x + area.width &&
+           point.y <= area.y + area.height;
+}
+
+}  // namespace engine::ui

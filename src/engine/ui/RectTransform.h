@@ -1,0 +1,57 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/core/Rect.h"
+
+namespace engine::ui {
+
+// The UI layout of a node inside its parent's rect: the anchors (fractions
+// of the parent rect, 0 = left/bottom, 1 = right/top), the pivot (fraction
+// of this rect), the pivot's position relative to the anchors and the size
+// relative to the anchors. A root canvas's rect is the screen divided by the
+// canvas's scale factor, whatever its own values. Layout reads the transform's
+// local scale; its local position is not used by UI layout.
+class RectTransform final : public NodeExtension {
+public:
+    // The node's rect, added (centred, 100 x 100) when it has none.
+    static RectTransform& Of(Node& node);
+    // Null for a missing node or a node without a rect.
+    static RectTransform* Find(const Node* node);
+
+    glm::vec2 anchorMin{0.5f, 0.5f};
+    glm::vec2 anchorMax{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec2 anchoredPosition{0.0f, 0.0f};
+    glm::vec2 sizeDelta{100.0f, 100.0f};
+
+    // The lower-left and upper-right corners relative to their anchors.
+    glm::vec2 offsetMin() const;
+    glm::vec2 offsetMax() const;
+    void SetOffsetMin(glm::vec2 value);
+    void SetOffsetMax(glm::vec2 value);
+
+    // Stretches the rect over its parent: anchors (0, 0) to (1, 1), no offsets.
+    void StretchToParent();
+
+    // The rect in its own space, the pivot at the origin.
+    Rect rect() const;
+    glm::vec2 size() const;
+    // Where the pivot sits in the parent's rect space.
+    glm::vec2 PivotInParent() const;
+    // The rect in screen pixels, origin at the bottom left (scales included).
+    Rect ScreenRect() const;
+    bool ContainsScreenPoint(glm::vec2 point) const;
+
+    // True when the node carries a canvas and no ancestor does.
+    bool IsRootCanvas() const;
+
+private:
+    RectTransform* Parent() const;
+    glm::vec2 ParentSize() const;
+    // A point of this rect's space in screen pixels.
+    glm::vec2 ToScreen(glm::vec2 point) const;
+};
+
+}  // namespace engine::ui

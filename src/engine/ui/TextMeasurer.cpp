@@ -1,0 +1,25 @@
+#include "engine/ui/TextMeasurer.h"
+
+#include <utility>
+
+#include "engine/ui/FixedAdvanceTextMeasurer.h"
+
+namespace engine {
+namespace {
+
+std::shared_ptr<const TextMeasurer>& Installed() {
+    static std::shared_ptr<const TextMeasurer> measurer;
+    return measurer;
+}
+
+}  // namespace
+
+const TextMeasurer& TextMeasurer::Current() {
+    static const FixedAdvanceTextMeasurer fallback;
+    const auto& installed = Installed();
+    return installed ? *installed : fallback;
+}
+
+void TextMeasurer::Install(std::shared_ptr<const TextMeasurer> measurer) { Installed() = std::move(measurer); }
+
+}  // namespace engine
