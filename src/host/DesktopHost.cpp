@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SendMessage.h"
 #include "engine/io/DiskSpace.h"
 #include "engine/io/Files.h"
@@ -93,6 +94,8 @@ std::string DesktopHost::GetDeviceJSON() {
 std::string DesktopHost::GetDeepLink() { return {}; }
 std::string DesktopHost::GetAppName() { return APP_NAME; }
 std::string DesktopHost::ReadClipboardText() { return {}; }
+// No on-screen keyboard ever covers the window.
+std::int32_t DesktopHost::WindowVisibleDisplayFrameHeight() { return engine::Screen::Height(); }
 
 bool DesktopHost::BuildConfigDebug() { return false; }
 std::string DesktopHost::BuildVersionRelease() { return MachineInfo::OsRelease(); }

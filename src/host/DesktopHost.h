@@ -40,6 +40,7 @@ public:
     std::string GetDeepLink() override;
     std::string GetAppName() override;
     std::string ReadClipboardText() override;
+    std::int32_t WindowVisibleDisplayFrameHeight() override;
 
     bool BuildConfigDebug() override;
     std::string BuildVersionRelease() override;

@@ -48,6 +48,10 @@ public:
     virtual std::string GetDeepLink() = 0;              // PluginBridge "getDeepLink"
     virtual std::string GetAppName() = 0;               // PluginBridge "getAppName"
     virtual std::string ReadClipboardText() = 0;        // PluginBridge "readClipboardText"
+    // Height in pixels of the part of the player's window left visible (by
+    // the on-screen keyboard, for one): the running activity's player view,
+    // "getWindowVisibleDisplayFrame" into a new android.graphics.Rect, its "height".
+    virtual std::int32_t WindowVisibleDisplayFrameHeight() = 0;
 
     // Build configuration and platform build fields.
     virtual bool BuildConfigDebug() = 0;                // BuildConfig.DEBUG

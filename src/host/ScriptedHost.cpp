@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Screen.h"
 #include "engine/core/SendMessage.h"
 
 namespace host {
@@ -111,6 +112,9 @@ std::string ScriptedHost::GetDeviceJSON() { return Call("getDeviceJSON"); }
 std::string ScriptedHost::GetDeepLink() { return Call("getDeepLink"); }
 std::string ScriptedHost::GetAppName() { return Call("getAppName"); }
 std::string ScriptedHost::ReadClipboardText() { return Call("readClipboardText"); }
+std::int32_t ScriptedHost::WindowVisibleDisplayFrameHeight() {
+    return static_cast<std::int32_t>(CallForNumber("getWindowVisibleDisplayFrame", {}, engine::Screen::Height()));
+}
 
 bool ScriptedHost::BuildConfigDebug() { return CallForBool("DEBUG"); }
 std::string ScriptedHost::BuildVersionRelease() { return Call("RELEASE"); }

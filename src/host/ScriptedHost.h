@@ -24,7 +24,8 @@ struct HostCall {
 // build fields ("DEBUG", "RELEASE", "MODEL", "BRAND", "MANUFACTURER",
 // "PRODUCT"), "makeText" for the toast and "e" / "i" / "v" for log lines.
 // A call answers what the test set for its name, else "", 0 or false (-1,
-// "cannot tell", for the free space).
+// "cannot tell", for the free space; the screen height, a window that no
+// keyboard covers, for "getWindowVisibleDisplayFrame").
 class ScriptedHost : public HostBridge {
 public:
     void SetText(const std::string& method, std::string answer);
@@ -60,6 +61,7 @@ public:
     std::string GetDeepLink() override;
     std::string GetAppName() override;
     std::string ReadClipboardText() override;
+    std::int32_t WindowVisibleDisplayFrameHeight() override;
 
     bool BuildConfigDebug() override;
     std::string BuildVersionRelease() override;

@@ -194,6 +194,10 @@ std::string BridgeUtils::GetClipboardText() {
     return Unguarded([](HostBridge& host) { return host.ReadClipboardText(); });
 }
 
+std::int32_t BridgeUtils::WindowVisibleDisplayFrameHeight() {
+    return Unguarded([](HostBridge& host) { return host.WindowVisibleDisplayFrameHeight(); });
+}
+
 bool BridgeUtils::IsDebugBuild() {
     if (InEditor()) {
         return false;

@@ -18,8 +18,9 @@ namespace ktplox {
 // fails, they answer their default (a failure is logged as an Error on
 // AppLogger::Default; the off-device case is not). Unguarded operations
 // (UpdatePrivacyState, InitBridgeAppInst, RequirePermission, InitPushService,
-// GetClipboardText and, outside the editor, the SendOceanEngine* /
-// SendTencentAppLog hand-overs) let a host failure reach the caller.
+// GetClipboardText, WindowVisibleDisplayFrameHeight and, outside the editor,
+// the SendOceanEngine* / SendTencentAppLog hand-overs) let a host failure
+// reach the caller.
 // In the editor several operations answer fixed values or TestAppConfig's.
 //
 // Answers that come later arrive as host messages to the node whose name was
@@ -92,6 +93,9 @@ public:
     static std::string GetDeepLink();
     static std::string GetAppName();
     static std::string GetClipboardText();  // unguarded
+    // Pixels of the player's window that the on-screen keyboard leaves
+    // visible. Unguarded.
+    static std::int32_t WindowVisibleDisplayFrameHeight();
     static bool IsDebugBuild();
 
     // Actions and requests.
