@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
+#include "engine/core/Screen.h"
 #include "engine/core/testing/Loop.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
@@ -91,6 +92,12 @@ TEST(DesktopHostTest, FreeSpaceOfAnExistingDirectoryIsPositiveAndUnknownOtherwis
     DesktopHost host;
     EXPECT_GT(host.GetAvailableSizeForDir(dir.Path().string()), 0);
     EXPECT_EQ(host.GetAvailableSizeForDir((dir / "missing").string()), -1);
+}
+
+TEST(DesktopHostTest, NoOnScreenKeyboardEverCoversTheWindow) {
+    engine::Screen::SetSize(1080, 2340);
+    DesktopHost host;
+    EXPECT_EQ(host.WindowVisibleDisplayFrameHeight(), 2340);
 }
 
 TEST(DesktopHostTest, WebViewOpensOnlyWebAddressesAndHandsThemOverAsOneArgument) {
