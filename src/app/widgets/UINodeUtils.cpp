@@ -19,18 +19,6 @@ namespace {
 
 constexpr float DESIGN_WIDTH = 1080.0f;
 
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// The bytes of the character that starts at byte at: its lead byte and the
-// continuation bytes after it.
-std::string_view CharacterAt(std::string_view text, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < text.size() && IsContinuationByte(text[end])) {
-        ++end;
-    }
-    return text.substr(at, end - at);
-}
-
 float ScreenWidth() { return static_cast<float>(engine::Screen::Width()); }
 
 }  // namespace
@@ -110,7 +98,7 @@ int UINodeUtils::GetPreferredCharCount(const engine::ui::Text* text, std::string
     std::size_t counted = 0;
     std::size_t unit = 0;
     for (std::size_t at = 0; at < chars.size();) {
-        const std::string_view character = CharacterAt(chars, at);
+        const std::string_view character = engine::CharacterAt(chars, at);
         at += character.size();
         const std::size_t begin = unit;
         unit += engine::Utf16Length(character);

@@ -49,6 +49,8 @@ Character Next(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+std::string_view CharacterAt(std::string_view text, std::size_t at) { return text.substr(at, Next(text, at).bytes); }
+
 std::size_t Utf16Length(std::string_view text) {
     std::size_t units = 0;
     for (std::size_t at = 0; at < text.size();) {

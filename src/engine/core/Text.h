@@ -12,6 +12,10 @@ namespace engine {
 
 std::size_t Utf16Length(std::string_view text);
 
+// The bytes of the character that starts at byte at (at below the size): a
+// whole UTF-8 sequence, or the one byte when none starts there.
+std::string_view CharacterAt(std::string_view text, std::size_t at);
+
 // The text from code unit start, at most length units long. A surrogate pair
 // that the start or the end would split is left out whole.
 std::string Utf16Substring(std::string_view text, std::size_t start, std::size_t length);

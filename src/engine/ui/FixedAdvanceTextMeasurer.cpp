@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Text.h"
+
 namespace engine {
-namespace {
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-}  // namespace
 
 TextMetrics FixedAdvanceTextMeasurer::Measure(std::string_view content, const TextGenerationSettings& settings) const {
     if (content.empty()) {
@@ -19,11 +16,10 @@ TextMetrics FixedAdvanceTextMeasurer::Measure(std::string_view content, const Te
     TextMetrics metrics;
     metrics.lineCount = 1;
     float line = 0.0f;
-    for (char byte : content) {
-        if (IsContinuationByte(byte)) {
-            continue;
-        }
-        if (byte == '\n') {
+    for (std::size_t at = 0; at < content.size();) {
+        std::string_view character = CharacterAt(content, at);
+        at += character.size();
+        if (character == "\n") {
             ++metrics.lineCount;
             line = 0.0f;
             continue;

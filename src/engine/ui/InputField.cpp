@@ -1,6 +1,5 @@
 #include "engine/ui/InputField.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/core/Input.h"
@@ -9,29 +8,14 @@
 namespace engine::ui {
 namespace {
 
-std::size_t CodePointLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// Calls visit with each code point's bytes; a broken sequence is visited a
+// Calls visit with each character's bytes; a broken sequence is visited a
 // byte at a time, so it never swallows the characters after it.
 template <typename Visit>
 void ForEachCodePoint(std::string_view text, Visit visit) {
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = std::min(CodePointLength(static_cast<unsigned char>(text[at])), text.size() - at);
-        for (std::size_t next = 1; next < length; ++next) {
-            if (!IsContinuation(text[at + next])) {
-                length = 1;
-                break;
-            }
-        }
-        visit(text.substr(at, length));
-        at += length;
+        std::string_view character = CharacterAt(text, at);
+        visit(character);
+        at += character.size();
     }
 }
 
@@ -39,13 +23,9 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void RemoveLastCodePoint(std::string& text) {
-    while (!text.empty()) {
-        bool lead = !IsContinuation(text.back());
-        text.pop_back();
-        if (lead) {
-            return;
-        }
-    }
+    std::size_t last = 0;
+    ForEachCodePoint(text, [&](std::string_view character) { last = static_cast<std::size_t>(character.data() - text.data()); });
+    text.erase(last);
 }
 
 }  // namespace

@@ -58,5 +58,14 @@ TEST(Utf16CutTest, CutsToAtMostTheGivenUnits) {
     EXPECT_EQ(Utf16Cut("hello", 0), "");
 }
 
+TEST(CharacterAtTest, TakesWholeSequencesAndBrokenOnesAByteAtATime) {
+    const std::string text = "a" + SMILE + "\xE4" "b\x80";
+    EXPECT_EQ(CharacterAt(text, 0), "a");
+    EXPECT_EQ(CharacterAt(text, 1), SMILE);
+    EXPECT_EQ(CharacterAt(text, 5), "\xE4");
+    EXPECT_EQ(CharacterAt(text, 6), "b");
+    EXPECT_EQ(CharacterAt(text, 7), "\x80");
+}
+
 }  // namespace
 }  // namespace engine
