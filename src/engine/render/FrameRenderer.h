@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Renderer.h"
+#include "engine/media/Texture2D.h"
+
+namespace engine::render {
+
+// Draws the loaded scenes into one RGBA frame at the screen's pixel size
+// (engine::Screen): the enabled cameras that film into the frame first, then
+// the root canvases in sorting order on top. A frame in which nothing drawn
+// changed (ChangeCounter, screen size) is not drawn again. Serves pending
+// screen captures (ScreenCapture) at the end of each call.
+class FrameRenderer : public Renderer {
+public:
+    FrameRenderer();
+    ~FrameRenderer() override;
+
+    void RenderFrame() override;
+
+    // The last drawn frame, rows top first.
+    const Texture2D& Frame() const;
+
+    // How many frames were actually drawn; the window uploads the frame when this moves.
+    std::uint64_t DrawCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace engine::render
