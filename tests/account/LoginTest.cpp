@@ -169,7 +169,7 @@ TEST_F(LoginTest, FailedWeChatLoginAnswersNoneAndLeavesNoUserFile) {
         EXPECT_FALSE(UserFileExists());
         EXPECT_EQ(users.CurrentUser(), nullptr);
         EXPECT_EQ(logins, 0u);
-        EXPECT_THAT(LoggedText(), HasSubstr("wx login fail: 服务繁忙"));
+        EXPECT_THAT(LoggedText(), HasSubstr("wx login fail: ktplox::DataRequestInvalidCodeException: 服务繁忙"));
     }
     EXPECT_EQ(RegisterEvents(), 0u);
 }
