@@ -1,5 +1,11 @@
 #include "engine/io/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "engine/io/AtomicFile.h"
@@ -60,6 +66,18 @@ void Files::Remove(const fs::path& path) {
     if (error) {
         throw IOException("remove failed for \"" + path.string() + "\": " + error.message());
     }
+}
+
+void Files::MakePrivateFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw IOException("cannot make \"" + path.string() + "\" private: " + std::strerror(error));
+    }
+    ::close(fd);
 }
 
 void Files::CreateDirectories(const fs::path& dir) {
