@@ -69,15 +69,17 @@ void Files::Remove(const fs::path& path) {
 }
 
 void Files::MakePrivateFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    // Non-blocking, so a FIFO in the way fails instead of waiting for a reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat status {};
+    const bool failed = fd < 0 || ::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::fchmod(fd, 0600) != 0);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (failed) {
         throw IOException("cannot make \"" + path.string() + "\" private: " + std::strerror(error));
     }
-    ::close(fd);
 }
 
 void Files::CreateDirectories(const fs::path& dir) {
