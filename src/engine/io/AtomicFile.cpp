@@ -111,7 +111,10 @@ public:
         }
         _path = pattern;
         if (::flock(_fd, LOCK_EX) != 0) {
-            throw SystemError("lock temporary file", _path, errno);
+            const int error = errno;
+            ::unlink(_path.c_str());
+            ::close(_fd);
+            throw SystemError("lock temporary file", _path, error);
         }
     }
     // Removed before it is closed, so the lock covers the removal.

@@ -48,7 +48,8 @@ constexpr fs::perms PRIVATE_DIRECTORY = fs::perms::owner_all;
 void CreatePrivateDirectory(const fs::path& dir) {
     Files::CreateDirectories(dir.parent_path());
     if (::mkdir(dir.c_str(), static_cast<mode_t>(PRIVATE_DIRECTORY)) != 0 && errno != EEXIST) {
-        throw IOException("create directory fail for: \"" + dir.string() + "\": " + std::strerror(errno));
+        const int error = errno;
+        throw IOException("create directory fail for: \"" + dir.string() + "\": " + std::strerror(error));
     }
     if (!Files::IsDirectory(dir)) {
         throw IOException("create directory fail for: \"" + dir.string() + "\"");
@@ -59,7 +60,8 @@ void MakePrivate(const fs::path& dir) {
     std::error_code error;
     fs::permissions(dir, PRIVATE_DIRECTORY, fs::perm_options::replace, error);
     if (error) {
-        Log::Warning("the data directory could not be made private: " + error.message());
+        // Console only: a hook listener may log to a file in this very directory.
+        Log::Console("the data directory could not be made private: " + error.message());
     }
 }
 

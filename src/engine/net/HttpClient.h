@@ -144,8 +144,10 @@ public:
     Task<HttpResponse> Send(HttpRequest request);
 
     // GET url into targetPath (created or truncated only once the answer is
-    // accepted). timeout bounds the wait for the answer's headers and any
-    // pause in the body of that length; the body as a whole has no limit.
+    // accepted, mode 0600). timeout bounds the wait for the answer's headers
+    // and any pause in the body of that length; the body as a whole has no
+    // time limit, and no size limit beyond MAX_DOWNLOAD_BYTES_SETTING when
+    // no length was announced.
     // Transport failures and a body cut short fail the task with
     // HttpTransportError and remove what was written; a file that cannot be
     // written fails it with std::system_error.

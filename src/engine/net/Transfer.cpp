@@ -188,8 +188,8 @@ std::size_t Transfer::StopAsTooLarge() {
 }
 
 // A body sent over https must not be sent again, nor an answer taken, in
-// clear; plain http stays on this machine (the embedded API stand-in)
-// except for downloads, whose files are checked where they are used.
+// clear. Plain http stays on this machine (the embedded API stand-in),
+// except for a download that started on plain http and so never had more.
 bool Transfer::MayRedirectTo(const std::string& location) const {
     const char* current = nullptr;
     curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
@@ -203,14 +203,14 @@ bool Transfer::MayRedirectTo(const std::string& location) const {
     return !_startedOnHttps && (_httpRedirectsAnywhere || target->IsLoopback());
 }
 
-// libcurl hands over the header lines of every answer on the way (redirects,
-// interim 1xx); each status line starts a new block, so the last block is the
-// final answer's.
 std::string Transfer::RedirectRefusal() const {
     return _startedOnHttps ? "an https transfer is not followed to plain http"
                            : "a plain http redirect is followed only to this machine";
 }
 
+// libcurl hands over the header lines of every answer on the way (redirects,
+// interim 1xx); each status line starts a new block, so the last block is the
+// final answer's.
 bool Transfer::OnHeaderLine(std::string_view line) {
     if (const int status = ParseStatusLine(line)) {
         _blockStatus = status;
