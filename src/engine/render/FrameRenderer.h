@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Renderer.h"
@@ -15,6 +16,12 @@ namespace engine::render {
 // screen captures (ScreenCapture) at the end of each call.
 class FrameRenderer : public Renderer {
 public:
+    // Films the scene's cameras into the frame (opaque black when it is
+    // called, rows top first), before the canvases are drawn over it. What
+    // it films changing must move the ChangeCounter, or the frame is not
+    // drawn again.
+    using CameraPass = std::function<void(Texture2D& frame)>;
+
     FrameRenderer();
     ~FrameRenderer() override;
 
@@ -25,6 +32,9 @@ public:
 
     // How many frames were actually drawn; the window uploads the frame when this moves.
     std::uint64_t DrawCount() const;
+
+    // Null leaves the frame black below the canvases.
+    void SetCameraPass(CameraPass pass);
 
 private:
     struct Impl;

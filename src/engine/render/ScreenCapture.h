@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/media/Texture2D.h"
+
 namespace engine::render {
 
 // Captures the whole screen into a PNG file once the current frame has been
@@ -11,6 +13,10 @@ namespace engine::render {
 class ScreenCapture {
 public:
     static void CaptureScreenshot(std::string path, std::function<void(bool ok)> done = {});
+
+    // Writes the frame to every capture asked for so far and reports each;
+    // a capture asked for by a done callback waits for the next frame.
+    static void ServePending(const Texture2D& frame);
 };
 
 }  // namespace engine::render
