@@ -170,8 +170,11 @@ void ImagePainter::PaintSliced(cairo_t* cr, cairo_surface_t* surface, const Imag
                               source.x + source.width};
     const float sourceY[4] = {source.y, source.y + border.w, source.y + source.height - border.y,
                               source.y + source.height};
-    const float boxX[4] = {box.x, box.x + left, box.x + box.width - right, box.x + box.width};
-    const float boxY[4] = {box.y, box.y + top, box.y + box.height - bottom, box.y + box.height};
+    // The seams between the nine parts fall on whole pixels: two parts that
+    // each half cover a pixel would let the background show through there.
+    const float boxX[4] = {box.x, std::round(box.x + left), std::round(box.x + box.width - right), box.x + box.width};
+    const float boxY[4] = {box.y, std::round(box.y + top), std::round(box.y + box.height - bottom),
+                           box.y + box.height};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             Rect part{sourceX[column], sourceY[row], sourceX[column + 1] - sourceX[column],

@@ -156,6 +156,21 @@ TEST_F(CompositorTest, SlicedBordersKeepTheirSizeWhenStretched) {
     }
 }
 
+TEST_F(CompositorTest, SlicedPartsMeetWithoutSeamsOffThePixelGrid) {
+    auto& image = AddImage("Panel", 0.5f, 0.25f, 100.3f, 60.6f, WHITE);
+    image.sprite = Sprite::Create(SolidTexture(30, 30, WHITE), Rect{0, 0, 30, 30}, {0.5f, 0.5f}, 100.0f,
+                                  {10.5f, 10.5f, 10.5f, 10.5f});
+    image.type = ui::Image::Type::Sliced;
+    Draw();
+
+    for (int x = 2; x < 99; ++x) {
+        ASSERT_EQ(PixelAt(x, 30), WHITE) << x;
+    }
+    for (int y = 2; y < 59; ++y) {
+        ASSERT_EQ(PixelAt(50, y), WHITE) << y;
+    }
+}
+
 TEST_F(CompositorTest, FilledImagesShowTheirPart) {
     struct Case {
         ui::Image::FillMethod method;
