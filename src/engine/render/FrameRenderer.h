@@ -12,8 +12,11 @@ namespace engine::render {
 // Draws the loaded scenes into one RGBA frame at the screen's pixel size
 // (engine::Screen): the enabled cameras that film into the frame first, then
 // the root canvases in sorting order on top. A frame in which nothing drawn
-// changed (ChangeCounter, screen size) is not drawn again. Serves pending
-// screen captures (ScreenCapture) at the end of each call.
+// changed is not drawn again: the ChangeCounter did not move, the screen
+// size is the same and the canvases give the same drawing commands as last
+// time (which catches the plain fields, colours and rect values, that are
+// written without telling anyone). Serves pending screen captures
+// (ScreenCapture) at the end of each call. Main thread.
 class FrameRenderer : public Renderer {
 public:
     // Films the scene's cameras into the frame (opaque black when it is

@@ -9,7 +9,8 @@ namespace engine::render {
 
 // Captures the whole screen into a PNG file once the current frame has been
 // drawn (the FrameRenderer serves the request at the end of its next frame).
-// The file is written atomically; done(false) reports a failed write.
+// The file is written atomically; done(false) reports a failed write (and
+// an Error log says why). Main thread.
 class ScreenCapture {
 public:
     static void CaptureScreenshot(std::string path, std::function<void(bool ok)> done = {});
