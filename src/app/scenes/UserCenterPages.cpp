@@ -39,15 +39,17 @@ constexpr int CODE_CELL_COUNT = 6;
 
 // A full-screen opaque page root with the controller, its top bar and its
 // loading overlay (drawn last, over everything).
+// backName names the back control: "Back" is the bar's own, another name
+// leaves it to the page.
 template <typename Controller>
-Controller* SetUpPage(Node& root, const std::string& title) {
+Controller* SetUpPage(Node& root, const std::string& title, const std::string& backName = "Back") {
     ui::RectTransform::Of(root).StretchToParent();
     AddImage(root, PAPER);
     auto* controller = root.AddComponent<Controller>();
     Node* bar = AddRect("TopBar", &root, {1080, 150}, {0, 885});
     AddImage(*bar, GREEN);
     AddText("Text", bar, title, 52, {700, 150}, {0, 0}, ui::Color::White());
-    AddButton("Back", bar, "返回", {160, 110}, {-440, 0}, ui::Color::Clear());
+    AddButton(backName, bar, "返回", {160, 110}, {-440, 0}, ui::Color::Clear());
     bar->AddComponent<TopBarController>();
     return controller;
 }
@@ -249,9 +251,8 @@ void BuildLogoffPage(Node& root) {
 }
 
 void BuildBindPhonePage(Node& root) {
-    auto* page = SetUpPage<BindPhonePageController>(root, "绑定手机号");
-    // The page's own back control, in place of the bar's.
-    page->backButton = root.Find("TopBar")->Find("Back")->GetComponent<ui::Button>();
+    auto* page = SetUpPage<BindPhonePageController>(root, "绑定手机号", "BackButton");
+    page->backButton = root.Find("TopBar/BackButton")->GetComponent<ui::Button>();
     AddText("Tip", &root, "绑定手机号后可用手机号登录", 40, {960, 80}, {0, 640}, HINT);
     page->phoneInput = AddField("PhoneInput", &root, "请输入手机号", {900, 150}, {0, 450});
     page->phoneInput->characterLimit = 11;

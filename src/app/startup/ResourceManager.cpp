@@ -8,10 +8,19 @@
 
 namespace ktplox {
 
-ResourceManager& ResourceManager::Manager() {
-    static ResourceManager manager;
-    return manager;
+std::unique_ptr<ResourceManager>& ResourceManager::Instance() {
+    static std::unique_ptr<ResourceManager> instance;
+    return instance;
 }
+
+ResourceManager& ResourceManager::Manager() {
+    if (!Instance()) {
+        ResetManager();
+    }
+    return *Instance();
+}
+
+void ResourceManager::ResetManager() { Instance().reset(new ResourceManager()); }
 
 void ResourceManager::Initialize() {
     if (_isInitialized) {

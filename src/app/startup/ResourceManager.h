@@ -16,6 +16,9 @@ public:
     static constexpr const char* AVATAR_DIR = "avatar";
 
     static ResourceManager& Manager();
+    // Replaces the process's instance with a fresh one, as at start-up. For
+    // tests, which run many starts in one process.
+    static void ResetManager();
 
     // Sets the paths under the data directory; later calls do nothing.
     void Initialize();
@@ -26,6 +29,8 @@ public:
 
 private:
     ResourceManager() = default;
+
+    static std::unique_ptr<ResourceManager>& Instance();
 
     bool _isInitialized = false;
     std::string _resourceDir;
