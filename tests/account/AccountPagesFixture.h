@@ -88,12 +88,17 @@ protected:
         return page->GetComponent<Controller>();
     }
 
-    // A one-colour avatar picture of the resource pack.
-    std::shared_ptr<engine::Texture2D> AddAvatar(const std::string& id, engine::Color32 color, int side = 8) {
+    // An avatar picture of the resource pack in that colour. A noisy one
+    // (all but its first pixel) makes a large file that is slow to read.
+    std::shared_ptr<engine::Texture2D> AddAvatar(const std::string& id, engine::Color32 color, int side = 8,
+                                                 bool noisy = false) {
         auto picture = std::make_shared<engine::Texture2D>(side, side);
+        std::uint32_t noise = 12345;
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
-                picture->SetPixel(x, y, color);
+                noise = noise * 1664525u + 1013904223u;
+                const auto n = static_cast<std::uint8_t>(noise >> 24);
+                picture->SetPixel(x, y, noisy && (x | y) ? engine::Color32{n, n, n, 255} : color);
             }
         }
         const auto dir = std::filesystem::path(ResourceManager::Manager().ResourceDir()) / ResourceManager::AVATAR_DIR;

@@ -83,8 +83,11 @@ TEST_F(AccountSettingsPageTest, ConfirmedLogoutEndsTheLoginAndLoadsTheStartupSce
     EXPECT_THAT(startupLoads, ElementsAre(Mode::FromLogout));
 
     // A second confirmation while the scene loads.
+    int logouts = 0;
+    users.onUserLogout.Add([&] { ++logouts; });
     page->DoLogout();
     EXPECT_THAT(startupLoads, ElementsAre(Mode::FromLogout));
+    EXPECT_EQ(logouts, 0);
 }
 
 TEST_F(AccountSettingsPageTest, LogoffAnsweredNoChangesNothing) {
@@ -134,7 +137,7 @@ TEST_F(AccountSettingsPageTest, TheAvatarFollowsProfileChangesAndALaterAskWins) 
     ASSERT_TRUE(loop.RunUntil([&] { return ColorOf(page->avatarImage->sprite).g == 150; }, ANSWER_WAIT, 0.0));
 
     // A slow picture asked for first, a quick one after it.
-    AddAvatar("big", {200, 0, 0, 255}, 1500);
+    AddAvatar("big", {200, 0, 0, 255}, 1200, true);
     AddAvatar("small", {0, 0, 200, 255});
     user->AvatarId = "big";
     page->OnUserInfoUpdate(user);
