@@ -266,6 +266,8 @@ TEST_F(LogoffPageTest, ASuccessfulLogoffDeletesTheAccountOnce) {
     users.SetCurrentUser(user);
     EXPECT_NE(Failure(users.RefreshUserInfo(false)), nullptr);
     users.SetCurrentUser(nullptr);
+    // The number starts a new account.
+    EXPECT_NE(LogIn()->UserId, user->UserId);
 }
 
 TEST_F(LogoffPageTest, ARefusedLogoffToastsAndKeepsTheLogin) {

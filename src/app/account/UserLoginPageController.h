@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,8 +16,6 @@
 #include "engine/ui/Text.h"
 
 namespace ktplox {
-
-class UserInfo;
 
 // A phone and SMS-code page. With isForLoggedIn false (log-off mode) it
 // confirms the deletion of the logged-in account: the user asks for a code,
@@ -40,7 +37,6 @@ public:
     engine::Ref<engine::Node> loginPrivacyAndPermissionNotify;
     // Set by the creator before the page starts.
     bool isForLoggedIn = true;
-    engine::Event<std::shared_ptr<UserInfo>> onLoginFinish;
     engine::Event<> onLogoffFinish;
 
     static bool IsValidPhone(std::string_view value) { return PhoneNumber::IsValid(value); }
@@ -49,7 +45,7 @@ public:
     // Both code buttons.
     void GetVerifyCode();
     // The submit button of the mode.
-    void DoLoginAction();
+    virtual void DoLoginAction();
 
 protected:
     void Start() override;
