@@ -56,6 +56,7 @@ protected:
         AccountNavigation::startupSceneLoader = nullptr;
         AccountNavigation::laboratoryEntry = nullptr;
         users.SetCurrentUser(nullptr);
+        UserHomePageController::ResetUserMessageShown();
         ResourceManager::ResetManager();
         engine::Application::SetPlatform(engine::RuntimePlatform::Device);
         engine::Settings::Unset(ReportManager::ANALYTICS_HOST_SETTING);
