@@ -112,6 +112,10 @@ void BuildSplashScene(engine::Scene&) {
     NewPrivacyDialogController* privacyDialog = BuildPrivacyDialog(canvas);
     SimulateEasyLoginController* simulator = BuildEasyLoginSimulator(canvas);
     Node* loading = BuildLoading(canvas);
+    // Hidden until the launch asks for them.
+    for (Node* overlay : {&privacyDialog->node(), &simulator->node(), loading}) {
+        overlay->SetActive(false);
+    }
 
     Node* controllerNode = Node::Create("SplashSceneController");
     controllerNode->AddComponent<BaseSceneController>();
