@@ -8,6 +8,7 @@
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppPrefs.h"
 #include "app/foundation/SceneNavigationUtils.h"
+#include "app/laboratory/SpecimenManager.h"
 #include "app/scenes/AppScenes.h"
 #include "app/startup/PushManager.h"
 #include "app/startup/SplashSceneController.h"
@@ -66,6 +67,7 @@ protected:
     }
 
     void TearDown() override {
+        SettleSpecimenPictures();
         StartupServices::SetCampaign(nullptr);
         StartupServices::SetResources(nullptr);
         SceneNavigationUtils::Reset();
@@ -74,6 +76,18 @@ protected:
         users.SetCheckLoginStatusComplete(false);
         engine::TextMeasurer::Install(nullptr);
         AppTestFixture::TearDown();
+    }
+
+    // A loaded list fetches its current specimen's pictures ahead of use;
+    // the test waits for them rather than leave them half done.
+    void SettleSpecimenPictures() {
+        SpecimenManager& specimens = SpecimenManager::Manager();
+        if (const auto current = specimens.CurrentSpecimen()) {
+            const auto icon = specimens.LoadImageAsync(current->smallIconURL);
+            const auto slice = specimens.LoadSliceImageAsync(current->sliceImageURL);
+            EXPECT_TRUE(RunUntil([&] { return icon.IsCompleted() && slice.IsCompleted(); }));
+            loop.Step(3, 0.0);
+        }
     }
 
     // An earlier run of the app: consent given for the stand-in's privacy

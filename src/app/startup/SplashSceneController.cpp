@@ -35,10 +35,11 @@ using StartupMode = SceneNavigationUtils::StartupMode;
 
 bool InEditor() { return engine::Application::Platform() == engine::RuntimePlatform::Editor; }
 
-// How a host answer appears in the log: masked JSON, or its length alone.
+// How a host answer appears in the log: the masked object, or for anything
+// else (which cannot be masked member by member) its length alone.
 std::string DescribeHostMessage(const JSON& parsed, std::size_t length) {
-    if (parsed.is_discarded()) {
-        return "(not JSON, " + std::to_string(length) + " bytes)";
+    if (!parsed.is_object()) {
+        return "(not a JSON object, " + std::to_string(length) + " bytes)";
     }
     return LogMasking::MaskedText(parsed, LogMasking::Source::HostMessage);
 }
@@ -109,14 +110,13 @@ engine::Task<void> SplashSceneController::LaunchApp() {
         StartupServices::Resources().Initialize();
         SpecimenManager::Manager().Initialize();
         // Decided before the stored-login check starts: the check reads the
-        // stored consent, so it waits for the answer when one is asked.
+        // stored consent, so when it is asked again the check waits for the answer.
         _needShowPrivacy = AppInstance::NeedShowPrivacy();
         if (_needShowPrivacy) {
             AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 0);
         } else {
-            _consentDecided.SetResult();
+            StartupInitializeAsync();
         }
-        StartupInitializeAsync(_consentDecided.GetTask());
         ShowStartupSplashImage();
         BridgeUtils::LoadDeviceInfo(AppInstance::IsPrivacyAgree());
     } catch (const std::exception& e) {
@@ -128,10 +128,9 @@ engine::Task<void> SplashSceneController::LaunchApp() {
     }
 }
 
-engine::Task<void> SplashSceneController::StartupInitializeAsync(engine::Task<void> consentDecided) {
+engine::Task<void> SplashSceneController::StartupInitializeAsync() {
     AppLogger::Default().Info("start initialize");
     co_await StartupServices::Resources().LoadAsync();
-    co_await consentDecided;
     co_await UserManager::Manager().CheckLoginStateAsync();
     ICampaignService& campaign = StartupServices::Campaign();
     if (campaign.NeedShow()) {
@@ -181,7 +180,7 @@ bool SplashSceneController::IsPrivacyDialogShown() const { return privacyDialog 
 void SplashSceneController::ShowPrivacyDialog() {
     if (!privacyDialog) {
         // Nobody can answer; the stored consent stays undecided.
-        _consentDecided.SetResult();
+        StartupInitializeAsync();
         StartPushRegistration();
         return;
     }
@@ -199,7 +198,7 @@ void SplashSceneController::OnPrivacyResult(bool) {
     if (privacyDialog) {
         privacyDialog->node().SetActive(false);
     }
-    _consentDecided.SetResult();
+    StartupInitializeAsync();
     StartPushRegistration();
 }
 

@@ -85,7 +85,9 @@ protected:
 
 private:
     engine::Task<void> LaunchApp();
-    static engine::Task<void> StartupInitializeAsync(engine::Task<void> consentDecided);
+    // Resources, the stored-login check and the campaign request; started
+    // once the consent is decided.
+    static engine::Task<void> StartupInitializeAsync();
     void ShowStartupSplashImage();
     engine::Routine LaunchStep();
     bool IsPrivacyDialogShown() const;
@@ -110,7 +112,6 @@ private:
     std::int64_t _lastBackTime = 0;
     engine::Ref<engine::Node> _guideScenePage;
     bool _needShowPrivacy = false;
-    engine::TaskCompletionSource<void> _consentDecided;
     engine::RoutineHandle _launchStep;
 };
 

@@ -35,25 +35,26 @@ void WXLoginPageController::DoWXLogin() {
         BridgeUtils::ShowToast(PRIVACY_UNCHECKED_TOAST);
         return;
     }
-    RunAndStepBack(doWXLoginAction);
+    LeaveAndRun(doWXLoginAction);
 }
 
-void WXLoginPageController::DoEasyLogin() { RunAndStepBack(doEasyLoginAction); }
+void WXLoginPageController::DoEasyLogin() { LeaveAndRun(doEasyLoginAction); }
 
-void WXLoginPageController::DoPhoneLogin() { RunAndStepBack(doPhoneLoginAction); }
+void WXLoginPageController::DoPhoneLogin() { LeaveAndRun(doPhoneLoginAction); }
 
 void WXLoginPageController::OpenPrivacyWeb() { AppInstance::OpenPrivacyWeb(); }
 
 void WXLoginPageController::OpenPermissionWeb() { AppInstance::OpenPermissionWeb(); }
 
-void WXLoginPageController::RunAndStepBack(const std::function<void()>& action) {
-    // Held first: the action may push a page, and the step back may pop this one.
-    engine::Ref<WidgetsController> stack = widgetsController;
-    if (action) {
-        action();
+// The page leaves the stack before the action runs: a step back after the
+// action would pop the page the action pushed (the phone login) instead.
+void WXLoginPageController::LeaveAndRun(const std::function<void()>& action) {
+    const std::function<void()> run = action;
+    if (WidgetsController* stack = widgetsController.Get()) {
+        stack->PopPage(&node());
     }
-    if (stack) {
-        stack->NavigationBack();
+    if (run) {
+        run();
     }
 }
 

@@ -10,8 +10,8 @@
 namespace ktplox {
 
 // The login choice: WeChat, the carrier's one-tap login, or the phone and
-// an SMS code. The page runs the action its creator set for the choice and
-// steps back on the page stack; the logins themselves are the scene's.
+// an SMS code. The page leaves the page stack and runs the action its
+// creator set for the choice; the logins themselves are the scene's.
 class WXLoginPageController : public BasePageController {
 public:
     static constexpr const char* PRIVACY_UNCHECKED_TOAST = "请勾选\"我已阅读并同意隐私协议和用户协议\"";
@@ -39,7 +39,7 @@ protected:
     void Start() override;
 
 private:
-    void RunAndStepBack(const std::function<void()>& action);
+    void LeaveAndRun(const std::function<void()>& action);
 };
 
 }  // namespace ktplox
