@@ -8,6 +8,8 @@
 #include "app/foundation/LocalizationManager.h"
 #include "app/laboratory/SpecimenManager.h"
 #include "app/widgets/IWidgetsPage.h"
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
 
 namespace ktplox {
@@ -32,12 +34,15 @@ engine::Task<void> SceneNavigationUtils::LoadAndEnterLab(IWidgetsPage* page) {
     const auto user = UserManager::Manager().CurrentUser();
     SpecimenManager& specimens = SpecimenManager::Manager();
     if (!specimens.IsLoadedFor(user->UserId)) {
+        // A page that is a component may be destroyed while the list loads.
+        auto* component = dynamic_cast<engine::Component*>(page);
+        const engine::Ref<engine::Component> pageAlive(component);
         if (page) {
             page->ShowLoading();
         }
         // The load reports its own failures and never fails to its caller.
         co_await specimens.LoadAsync(user);
-        if (page) {
+        if (page && (!component || pageAlive)) {
             page->HideLoading();
         }
     }
