@@ -133,7 +133,7 @@ TEST_F(LaunchTest, StoredLoginSurvivesAgreeingToNewTerms) {
     EXPECT_EQ(users.CurrentUser()->UserId, earlier->UserId);
 }
 
-TEST_F(LaunchTest, AFailingInitialisationEndsOnTheLoginChoice) {
+TEST_F(LaunchTest, HostFailuresDuringTheLaunchStillEndOnTheLoginChoice) {
     EarlierRun(false);
     scriptedHost->Fail("initAppInst");
     scriptedHost->Fail("updatePrivacyState");

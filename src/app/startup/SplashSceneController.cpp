@@ -409,13 +409,12 @@ void SplashSceneController::LaunchEasyLogin() {
 void SplashSceneController::OnEasyLoginTokenResult(const std::string& message) {
     const JSON json = JSON::parse(message, nullptr, false);
     AppLogger::Default().Verbose("OnEasyLoginTokenResult: " + DescribeHostMessage(json, message.size()));
-    bool launched = false;
     try {
         if (!json.is_object()) {
             throw std::invalid_argument("not a JSON object");
         }
         JSONExtensions::GetInt(json, "code");
-        launched = JSONExtensions::OptBool(json, "launch-success", false);
+        const bool launched = JSONExtensions::OptBool(json, "launch-success", false);
         const std::string tokenCode = JSONExtensions::OptString(json, "token-code", "").value_or("");
         const std::string tokenMessage = JSONExtensions::OptString(json, "token-message", "").value_or("");
         if (launched) {
