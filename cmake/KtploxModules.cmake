@@ -22,6 +22,9 @@ endfunction()
 
 # ktplox_tests(<module label> DIR <dir> DEPS <targets...>)
 # One test program per directory under tests/, every test carrying the label.
+# Each test runs in a process of its own, and the whole program runs once
+# more in one process in a shuffled (but repeatable) order, so a test that
+# leaves process-wide state changed fails there.
 function(ktplox_tests label)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -38,4 +41,6 @@ function(ktplox_tests label)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
+  add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=13)
+  set_tests_properties(${name}.whole_shuffled PROPERTIES LABELS ${label})
 endfunction()

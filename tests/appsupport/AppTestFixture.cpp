@@ -5,6 +5,7 @@
 
 #include "app/foundation/AppInstance.h"
 #include "engine/io/Settings.h"
+#include "support/ProcessState.h"
 
 namespace ktplox::testing {
 
@@ -19,6 +20,7 @@ void AppTestFixture::TearDown() {
     // Both hooks are process-wide; suites point the clock at their own members.
     AppInstance::SetClock({});
     host::HostBridge::Install(nullptr);
+    engine::testing::ProcessState::Reset();
 }
 
 void AppTestFixture::StartServer(devserver::ServerOptions options) {

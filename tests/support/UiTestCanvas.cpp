@@ -28,8 +28,6 @@ UiTestCanvas::UiTestCanvas() {
     Node::Create("EventSystem")->AddComponent<ui::EventSystem>();
 }
 
-UiTestCanvas::~UiTestCanvas() { TextMeasurer::Install(nullptr); }
-
 Node& UiTestCanvas::AddNode(const std::string& name, glm::vec2 size, glm::vec2 position, Node* parent) {
     Node* node = Node::Create(name, parent ? parent : _canvas);
     auto& rect = ui::RectTransform::Of(*node);

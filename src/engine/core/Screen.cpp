@@ -28,5 +28,6 @@ void Screen::SetSize(int newWidth, int newHeight) {
 
 void Screen::SetDpi(float newDpi) { dpi = newDpi; }
 void Screen::SetSafeArea(const Rect& area) { safeArea = area; }
+void Screen::ClearSafeArea() { safeArea.reset(); }
 
 }  // namespace engine
