@@ -5,7 +5,6 @@
 
 #include "app/foundation/AppInstance.h"
 #include "engine/io/Settings.h"
-#include "support/ProcessState.h"
 
 namespace ktplox::testing {
 
@@ -20,7 +19,6 @@ void AppTestFixture::TearDown() {
     // Both hooks are process-wide; suites point the clock at their own members.
     AppInstance::SetClock({});
     host::HostBridge::Install(nullptr);
-    engine::testing::ProcessState::Reset();
 }
 
 void AppTestFixture::StartServer(devserver::ServerOptions options) {

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
 #include "engine/core/Screen.h"
+#include "engine/io/Settings.h"
 #include "engine/ui/TextMeasurer.h"
 
 namespace engine::testing {
@@ -16,6 +17,7 @@ void ProcessState::Reset() {
     Application::LogMessageReceived().Clear();
     TextMeasurer::Install(nullptr);
     Clipboard::SetHook({});
+    Settings::Reset();
 }
 
 }  // namespace engine::testing

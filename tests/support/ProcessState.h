@@ -4,9 +4,12 @@ namespace engine::testing {
 
 // What a test may change that outlives its loop and its nodes: the screen
 // (size, dpi, safe area), the platform, the log hook's
-// listeners, the installed text measurer and the clipboard hook. Every
-// fixture that touches one of them calls Reset in its tear-down (or holds a
-// ProcessStateGuard), so the tests of a binary pass in any order in one process.
+// listeners, the installed text measurer, the clipboard hook and the values
+// given to Settings::Set (the settings file is read again). Every
+// fixture that touches one of them holds a ProcessStateGuard (declared
+// before a TempDir, whose "data_dir" must outlive the nodes' teardown), so
+// the tests of a binary pass in any order in one process. Environment
+// variables are restored by ScopedEnvironment.
 class ProcessState {
 public:
     static void Reset();

@@ -1,9 +1,46 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
+namespace {
+
+void CollectSortedApart(Node& node, std::vector<Canvas*>& canvases) {
+    if (!node.activeInHierarchy()) {
+        return;
+    }
+    if (auto* canvas = node.GetComponent<Canvas>()) {
+        if (!canvas->enabled()) {
+            return;
+        }
+        if (canvas->sortsApart()) {
+            canvases.push_back(canvas);
+        }
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        CollectSortedApart(*node.GetChild(i), canvases);
+    }
+}
+
+}  // namespace
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
+    std::vector<Canvas*> canvases;
+    for (Scene* scene : SceneManager::LoadedScenes()) {
+        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
+            CollectSortedApart(*scene->GetRoot(i), canvases);
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
 
 void Canvas::Awake() { RectTransform::Of(node()); }
 

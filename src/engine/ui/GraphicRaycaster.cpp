@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -12,22 +10,6 @@
 
 namespace engine::ui {
 namespace {
-
-void CollectRootCanvases(Node& node, std::vector<Canvas*>& canvases) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
-    if (auto* canvas = node.GetComponent<Canvas>()) {
-        // A disabled canvas draws nothing of its tree.
-        if (canvas->enabled()) {
-            canvases.push_back(canvas);
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectRootCanvases(*node.GetChild(i), canvases);
-    }
-}
 
 bool InsideMasks(const Node& node, glm::vec2 point) {
     for (const Node* up = &node; up; up = up->parent()) {
@@ -40,9 +22,13 @@ bool InsideMasks(const Node& node, glm::vec2 point) {
     return true;
 }
 
-// Pre-order, so later entries are drawn over earlier ones.
-void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
+// Pre-order, so later entries are drawn over earlier ones. A nested canvas
+// that sorts apart is visited as a canvas of its own.
+void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits, bool top) {
     if (!node.activeInHierarchy()) {
+        return;
+    }
+    if (auto* canvas = node.GetComponent<Canvas>(); !top && canvas && (!canvas->enabled() || canvas->sortsApart())) {
         return;
     }
     for (auto* graphic : node.GetComponents<Graphic>()) {
@@ -53,24 +39,16 @@ void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
         }
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectHits(*node.GetChild(i), point, hits);
+        CollectHits(*node.GetChild(i), point, hits, false);
     }
 }
 
 }  // namespace
 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
-    std::vector<Canvas*> canvases;
-    for (Scene* scene : SceneManager::LoadedScenes()) {
-        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            CollectRootCanvases(*scene->GetRoot(i), canvases);
-        }
-    }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<Graphic*> hits;
-    for (Canvas* canvas : canvases) {
-        CollectHits(canvas->node(), screenPoint, hits);
+    for (Canvas* canvas : Canvas::SortedCanvases()) {
+        CollectHits(canvas->node(), screenPoint, hits, true);
     }
     std::reverse(hits.begin(), hits.end());
     return hits;

@@ -6,35 +6,43 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "support/ProcessState.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace engine {
 namespace {
 
-TEST(DataDirectoryTest, IsTheTestDirectoryWhileATempDirLives) {
+class DataDirectoryTest : public ::testing::Test {
+protected:
+    testing::ProcessStateGuard reset;
+    testing::ScopedEnvironment environment;
+};
+
+TEST_F(DataDirectoryTest, IsTheTestDirectoryWhileATempDirLives) {
     TempDir dir;
     EXPECT_EQ(DataDirectory::Path(), dir.Path());
 }
 
-TEST(DataDirectoryTest, IsCreatedWithItsParentsOnFirstUse) {
+TEST_F(DataDirectoryTest, IsCreatedWithItsParentsOnFirstUse) {
     TempDir dir;
     Settings::Set("data_dir", (dir / "a" / "b").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "a" / "b");
     EXPECT_TRUE(Files::IsDirectory(dir / "a" / "b"));
 }
 
-TEST(DataDirectoryTest, AnEmptySettingMeansThePlatformDefault) {
+TEST_F(DataDirectoryTest, AnEmptySettingMeansThePlatformDefault) {
     TempDir dir;
     Settings::Set("data_dir", "");
-    ::setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    environment.Set("XDG_DATA_HOME", (dir / "xdg").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "xdg" / "ktplox");
 
-    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    ::setenv("HOME", (dir / "home").c_str(), 1);
+    environment.Set("XDG_DATA_HOME", "relative/ignored");
+    environment.Set("HOME", (dir / "home").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "home" / ".local" / "share" / "ktplox");
 }
 
-TEST(DataDirectoryTest, FailsWhenTheDirectoryCannotBeCreated) {
+TEST_F(DataDirectoryTest, FailsWhenTheDirectoryCannotBeCreated) {
     TempDir dir;
     Files::WriteText(dir / "file", "x");
     Settings::Set("data_dir", (dir / "file" / "data").string());
