@@ -33,6 +33,10 @@ public:
     void PressAt(glm::vec2 position, int pointerId = 0);
     void MoveTo(glm::vec2 position, int pointerId = 0);
     void ReleaseAt(glm::vec2 position, int pointerId = 0);
+    // A wheel turn at the position (see PointerInput::scrollDelta).
+    void ScrollAt(glm::vec2 position, glm::vec2 delta, int pointerId = 0);
+    // The pointer leaves the screen.
+    void Leave(int pointerId = 0);
     // Press and release at the node's centre.
     void Click(const Node& node);
 

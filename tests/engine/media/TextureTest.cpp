@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "engine/media/RenderTexture.h"
+#include <cmath>
+
 #include "engine/media/Sprite.h"
 #include "engine/media/Texture2D.h"
 
@@ -63,6 +65,18 @@ TEST(SpriteTest, RefusesRectsOutsideTheTextureAndMissingTextures) {
     EXPECT_THROW(Sprite::Create(texture, Rect{5, 0, 6, 10}), std::invalid_argument);
     EXPECT_THROW(Sprite::Create(texture, Rect{0, 0, 10, 10}, {0.5f, 0.5f}, 0.0f), std::invalid_argument);
     EXPECT_THROW(Sprite::Create(nullptr), std::invalid_argument);
+}
+
+TEST(SpriteTest, BorderMustFitInsideTheRect) {
+    auto texture = std::make_shared<Texture2D>(40, 20);
+    const Rect whole{0, 0, 40, 20};
+    EXPECT_EQ(Sprite::Create(texture, whole)->Border(), glm::vec4(0.0f));
+    EXPECT_EQ(Sprite::Create(texture, whole, {0.5f, 0.5f}, 100.0f, {10, 5, 30, 15})->Border(),
+              glm::vec4(10, 5, 30, 15));
+    for (glm::vec4 border : {glm::vec4(-1, 0, 0, 0), glm::vec4(20, 0, 21, 0), glm::vec4(0, 10, 0, 11),
+                             glm::vec4(0, 0, 0, std::nanf(""))}) {
+        EXPECT_THROW(Sprite::Create(texture, whole, {0.5f, 0.5f}, 100.0f, border), std::invalid_argument);
+    }
 }
 
 }  // namespace
