@@ -28,7 +28,23 @@ void CollectSortedApart(Node& node, std::vector<Canvas*>& canvases) {
     }
 }
 
+void VisitDrawn(Node& node, const std::function<void(Node&)>& visit) {
+    if (!node.activeInHierarchy()) {
+        return;
+    }
+    visit(node);
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        Node& child = *node.GetChild(i);
+        auto* canvas = child.GetComponent<Canvas>();
+        if (!canvas || (canvas->enabled() && !canvas->sortsApart())) {
+            VisitDrawn(child, visit);
+        }
+    }
+}
+
 }  // namespace
+
+void Canvas::ForEachDrawnNode(const std::function<void(Node&)>& visit) { VisitDrawn(node(), visit); }
 
 std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> canvases;

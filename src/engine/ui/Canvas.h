@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -30,6 +31,10 @@ public:
     // apart, lowest first: the order they are drawn and the reverse of the
     // order they take pointer input. A disabled canvas hides its tree.
     static std::vector<Canvas*> SortedCanvases();
+    // Calls visit for each active node drawn with this canvas, in pre-order
+    // (each over the ones before it): its own node and its descendants,
+    // without the trees of nested canvases that sort apart or are disabled.
+    void ForEachDrawnNode(const std::function<void(Node&)>& visit);
 
 protected:
     void Awake() override;

@@ -22,24 +22,13 @@ bool InsideMasks(const Node& node, glm::vec2 point) {
     return true;
 }
 
-// Pre-order, so later entries are drawn over earlier ones. A nested canvas
-// that sorts apart is visited as a canvas of its own.
-void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits, bool top) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
-    if (auto* canvas = node.GetComponent<Canvas>(); !top && canvas && (!canvas->enabled() || canvas->sortsApart())) {
-        return;
-    }
+void CollectHit(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
     for (auto* graphic : node.GetComponents<Graphic>()) {
         if (graphic->enabled() && graphic->raycastTarget && RectTransform::Of(node).ContainsScreenPoint(point) &&
             InsideMasks(node, point) && CanvasGroup::AllowsRaycasts(node)) {
             hits.push_back(graphic);
-            break;
+            return;
         }
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectHits(*node.GetChild(i), point, hits, false);
     }
 }
 
@@ -48,7 +37,7 @@ void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits, bool 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
     std::vector<Graphic*> hits;
     for (Canvas* canvas : Canvas::SortedCanvases()) {
-        CollectHits(canvas->node(), screenPoint, hits, true);
+        canvas->ForEachDrawnNode([&](Node& node) { CollectHit(node, screenPoint, hits); });
     }
     std::reverse(hits.begin(), hits.end());
     return hits;
