@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -42,7 +43,8 @@ public:
     static bool IsQuitRequested();
 
     // Runs frames at the target frame rate until Quit, then shuts down.
-    static void Run();
+    // beforeEachFrame runs ahead of every frame (a window feeds its input there).
+    static void Run(const std::function<void()>& beforeEachFrame = {});
 
     // Runs one frame at the clock's current time.
     static void Step();

@@ -13,13 +13,16 @@ enum class KeyCode { Escape, Backspace, Return };
 enum class PointerButton { Left, Right, Middle };
 
 // One pointer change as the window or a test reports it. Positions are
-// screen pixels with the origin at the bottom left, y growing upwards.
+// screen pixels with the origin at the bottom left, y growing upwards. A
+// scroll (the mouse wheel) happens at the position and moves by scrollDelta
+// screen pixels, y > 0 when the wheel turns away from the user.
 struct PointerInput {
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Scroll };
     Kind kind = Kind::Down;
     int pointerId = 0;
     glm::vec2 position{0.0f, 0.0f};
     PointerButton button = PointerButton::Left;
+    glm::vec2 scrollDelta{0.0f, 0.0f};
 };
 
 // Keyboard, pointer and text input. The window and tests feed it the same

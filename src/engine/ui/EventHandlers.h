@@ -21,6 +21,8 @@ struct PointerEventData {
     glm::vec2 position{0.0f, 0.0f};
     glm::vec2 delta{0.0f, 0.0f};
     glm::vec2 pressPosition{0.0f, 0.0f};
+    // Screen pixels the wheel moved, y > 0 away from the user.
+    glm::vec2 scrollDelta{0.0f, 0.0f};
     bool dragging = false;
     bool eligibleForClick = false;
     // The topmost raycast target under the pointer at its latest event.
@@ -29,6 +31,12 @@ struct PointerEventData {
     Ref<Node> pointerPress;
     Ref<Node> pointerClick;
     Ref<Node> pointerDrag;
+};
+
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& data) = 0;
 };
 
 // What a selection handler learns.

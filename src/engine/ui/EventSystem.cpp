@@ -53,6 +53,11 @@ void EventSystem::SetSelectedGameObject(Node* node) {
 }
 
 void EventSystem::Process(const PointerInput& input) {
+    // A wheel is no press: it leaves the pointer's press and drag alone.
+    if (input.kind == PointerInput::Kind::Scroll) {
+        Scroll(input);
+        return;
+    }
     auto& data = _pointers[input.pointerId];
     data.pointerId = input.pointerId;
     data.button = input.button;
@@ -70,7 +75,19 @@ void EventSystem::Process(const PointerInput& input) {
             Release(data);
             _pointers.erase(input.pointerId);
             break;
+        case PointerInput::Kind::Scroll:
+            break;
     }
+}
+
+void EventSystem::Scroll(const PointerInput& input) {
+    PointerEventData data;
+    data.pointerId = input.pointerId;
+    data.position = input.position;
+    data.scrollDelta = input.scrollDelta;
+    data.pointerCurrentRaycast = TopmostTarget(input.position);
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(data.pointerCurrentRaycast.Get(),
+                                                    [&](IScrollHandler& h) { h.OnScroll(data); });
 }
 
 void EventSystem::DeselectIfSelectionChanged(Node* pressed) {

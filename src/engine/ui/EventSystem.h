@@ -13,7 +13,8 @@ namespace engine::ui {
 // its nearest node with a press handler gets OnPointerDown; the release
 // sends OnPointerUp there and OnPointerClick when it ends over the same
 // click handler; moving a pressed pointer by pixelDragThreshold starts a
-// drag of its nearest drag handler. One per scene; Current is the one
+// drag of its nearest drag handler; a wheel scroll goes to the nearest
+// scroll handler under the pointer. One per scene; Current is the one
 // enabled last (the one enabled before it once that is disabled), and only
 // Current handles input.
 class EventSystem : public Component {
@@ -40,6 +41,7 @@ private:
     void Press(PointerEventData& data);
     void Move(PointerEventData& data);
     void Release(PointerEventData& data);
+    void Scroll(const PointerInput& input);
     // Selection moves off the current node when the press lands elsewhere.
     void DeselectIfSelectionChanged(Node* pressed);
 

@@ -199,6 +199,28 @@ void ScrollRect::OnEndDrag(PointerEventData& data) {
     }
 }
 
+void ScrollRect::OnScroll(PointerEventData& data) {
+    RectTransform* moved = ContentRect();
+    if (!isActiveAndEnabled() || !moved) {
+        return;
+    }
+    // Turning the wheel away from the user brings the earlier (upper) content into view.
+    glm::vec2 delta{data.scrollDelta.x, -data.scrollDelta.y};
+    if (vertical && !horizontal && std::abs(delta.x) > std::abs(delta.y)) {
+        delta = {0.0f, delta.x};
+    }
+    if (horizontal && !vertical && std::abs(delta.y) > std::abs(delta.x)) {
+        delta = {delta.y, 0.0f};
+    }
+    glm::vec2 pixels = PixelsPerUnit();
+    glm::vec2 position = moved->anchoredPosition + delta * scrollSensitivity / pixels;
+    if (movementType == MovementType::Clamped) {
+        position += CalculateOffset((position - moved->anchoredPosition) * pixels) / pixels;
+    }
+    _velocity = glm::vec2(0.0f);
+    SetContentAnchoredPosition(position);
+}
+
 void ScrollRect::Start() {
     // What the content looks like when the scroll rect starts is no change.
     if (const RectTransform* moved = ContentRect()) {

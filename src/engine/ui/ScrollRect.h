@@ -18,7 +18,10 @@ class RectTransform;
 // (Elastic), or a hard stop (Clamped). With inertia the content glides on
 // after a release and slows down. A content smaller than the viewport is
 // treated as if it filled the viewport about its pivot, so it does not move.
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+// The mouse wheel moves the content too (a vertical-only rect takes a
+// sideways wheel as vertical).
+class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -34,6 +37,8 @@ public:
     bool inertia = true;
     // The fraction of its speed the gliding content keeps after one second.
     float decelerationRate = 0.135f;
+    // Content movement per screen pixel of wheel scroll.
+    float scrollSensitivity = 1.0f;
     // Fires with the normalized position at the end of a frame in which the
     // content or the viewport moved or changed size.
     UIEvent<glm::vec2> onValueChanged;
@@ -54,6 +59,7 @@ public:
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;
+    void OnScroll(PointerEventData& data) override;
 
 protected:
     void Start() override;

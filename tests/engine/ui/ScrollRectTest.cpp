@@ -80,6 +80,21 @@ TEST_F(ScrollRectTest, DragMovesTheContentWithinTheViewport) {
     EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), 1);
 }
 
+TEST_F(ScrollRectTest, WheelScrollsTheListUnderThePointerOnly) {
+    auto wheel = [&](glm::vec2 at, glm::vec2 delta) {
+        Input::PushPointer({PointerInput::Kind::Scroll, 0, at, PointerButton::Left, delta});
+        loop.Step();
+    };
+    wheel(CENTRE, {0, -120});  // towards the user: further down the list
+    EXPECT_FLOAT_EQ(ContentY(), 120);
+    wheel(CENTRE, {-50, 0});  // a sideways wheel scrolls a vertical list
+    EXPECT_FLOAT_EQ(ContentY(), 70);
+    wheel(CENTRE, {0, 500});  // clamped at the top
+    EXPECT_FLOAT_EQ(ContentY(), 0);
+    wheel({100, 100}, {0, -120});  // outside the list
+    EXPECT_FLOAT_EQ(ContentY(), 0);
+}
+
 TEST_F(ScrollRectTest, MovementTypeDecidesWhatHappensPastTheEdge) {
     struct Case {
         Movement movement;
