@@ -21,9 +21,9 @@
 #include "main/HeadlessScript.h"
 #include "main/LaunchOptions.h"
 
-// fontconfig loses a few bytes parsing its configuration, once a process;
-// sanitizer builds of the program should not fail on that.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig (parsing its configuration) and D-Bus (behind SDL's video)
+// lose a few bytes once a process; sanitizer builds should not fail on that.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace {
 
