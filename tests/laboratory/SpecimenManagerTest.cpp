@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "account/AccountFixture.h"
+#include "app/foundation/DecodedTextureCache.h"
 #include "app/foundation/HTTPRequestManager.h"
 #include "app/foundation/PostJSONDataRequest.h"
 #include "app/laboratory/SpecimenListData.h"
@@ -136,6 +137,17 @@ TEST_F(SpecimenManagerTest, AnotherUsersLoginLoadsTheListAgain) {
     EXPECT_EQ(requests.front().JsonBody().value()["userId"], second->UserId);
     EXPECT_TRUE(specimens.IsLoaded());
     EXPECT_THAT(changes, ElementsAre("1001")) << "the same first specimen stays current without an event";
+}
+
+TEST_F(SpecimenManagerTest, AnotherUsersListDropsTheImagesDecodedForTheFirst) {
+    const auto first = User();
+    Value(specimens.LoadAsync(first));
+    DecodedTextureCache::Shared().Put("slice.png", std::make_shared<engine::Texture2D>(2, 2));
+    Value(specimens.LoadAsync(first));
+    EXPECT_NE(DecodedTextureCache::Shared().Find("slice.png"), nullptr);
+
+    LogIn("13900000002");
+    EXPECT_EQ(DecodedTextureCache::Shared().Find("slice.png"), nullptr);
 }
 
 TEST_F(SpecimenManagerTest, PagesAreAskedForWhileTheAnswerHasANextNonEmptyPage) {

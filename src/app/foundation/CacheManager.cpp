@@ -13,6 +13,7 @@
 #include "app/foundation/CryptoExtensions.h"
 #include "app/foundation/CryptoUtils.h"
 #include "app/foundation/DataLayout.h"
+#include "app/foundation/DecodedTextureCache.h"
 #include "app/foundation/FileUtils.h"
 #include "app/foundation/FormatText.h"
 #include "app/foundation/HTTPRequestManager.h"
@@ -226,9 +227,14 @@ engine::Task<std::shared_ptr<engine::Texture2D>> CacheManager::CacheImage(std::s
     if (!path || path->empty()) {
         co_return nullptr;
     }
+    if (auto kept = DecodedTextureCache::Shared().Find(*path)) {
+        co_return kept;
+    }
     auto decoding = Decode(*path);
     std::shared_ptr<engine::Texture2D> texture = co_await decoding;
-    if (!texture) {
+    if (texture) {
+        DecodedTextureCache::Shared().Put(*path, texture);
+    } else {
         // A damaged file would be served as it is for good; without it the next request fetches it again.
         DeleteQuietly(*path);
     }
@@ -241,7 +247,7 @@ engine::Task<std::shared_ptr<engine::Texture2D>> CacheManager::Decode(std::strin
         co_return co_await loading;
     }
     auto deciphering = engine::RunOnWorker([path] { return CryptoUtils::Decrypt(ReadWhole(path)); });
-    const engine::crypto::Bytes plain = co_await deciphering;
+    const engine::crypto::Bytes plain = co_await std::move(deciphering);
     co_return FileUtils::LoadImage(plain);
 }
 

@@ -73,7 +73,8 @@ public:
     // not), downloaded first when absent; none on any failure, which is
     // logged. Never fails.
     engine::Task<std::optional<std::string>> CacheFile(std::string url);
-    // The cache file decoded (deciphered first when enciphered); null when
+    // The cache file decoded (deciphered first when enciphered), or the
+    // texture decoded from it before while DecodedTextureCache keeps it; null when
     // there is no file or it does not decode, in which case the file is
     // deleted so the next request fetches it again. A cache file that cannot
     // be read reaches the caller as an IOException.

@@ -148,7 +148,7 @@ engine::Task<std::shared_ptr<engine::Texture2D>> FileUtils::LoadImageAsync(std::
     // (Tasks are named before co_await: GCC 12 destroys temporaries of a
     // co_await operand twice.)
     auto reading = engine::RunOnWorker([path] { return ReadFile(path); });
-    const auto bytes = co_await reading;
+    const auto bytes = co_await std::move(reading);
     co_return bytes ? LoadImage(*bytes) : nullptr;
 }
 
@@ -176,7 +176,7 @@ engine::Task<std::shared_ptr<engine::Sprite>> FileUtils::LoadSpriteAsync(std::st
 }
 
 std::shared_ptr<engine::Texture2D> FileUtils::RenderTextureToTexture2D(const engine::RenderTexture& renderTarget) {
-    auto texture = std::make_shared<engine::Texture2D>(renderTarget.Width(), renderTarget.Height());
+    auto texture = engine::Texture2D::CreateForOverwrite(renderTarget.Width(), renderTarget.Height());
     renderTarget.ReadPixels(*texture, 0, 0);
     return texture;
 }

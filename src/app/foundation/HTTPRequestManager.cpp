@@ -108,7 +108,7 @@ engine::Task<Bytes> HTTPRequestManager::RequestContentAsync(std::string url, Htt
     for (std::int32_t attempt = 1;; ++attempt) {
         try {
             auto sending = _httpClient.Send(PostRequest(url, content, timeout));
-            engine::net::HttpResponse response = co_await sending;
+            engine::net::HttpResponse response = co_await std::move(sending);
             if (!response.IsSuccess()) {
                 throw HttpFailException(response.status);
             }
@@ -178,7 +178,7 @@ engine::Task<void> HTTPRequestManager::SendUrlAsync(std::string label, std::stri
     std::string outcome;
     try {
         auto sending = SendAsync(std::move(url));
-        const engine::net::HttpResponse response = co_await sending;
+        const engine::net::HttpResponse response = co_await std::move(sending);
         if (response.IsSuccess()) {
             AppLogger::Default().Verbose("send " + label + " " + logged + " success");
             co_return;
@@ -236,7 +236,7 @@ engine::Task<void> HTTPRequestManager::DownloadToFileAsync(std::string path, std
         callbacks.onProgress = std::move(progress);
         auto downloading = _httpClient.Download(url, temporary, std::chrono::milliseconds(DOWNLOAD_TIMEOUT_MS),
                                                 std::move(callbacks));
-        const engine::net::DownloadResult result = co_await downloading;
+        const engine::net::DownloadResult result = co_await std::move(downloading);
         if (!result.IsComplete()) {
             throw HttpFailException(result.status);
         }

@@ -135,7 +135,7 @@ template <typename T>
 engine::Task<T> HTTPRequestManager::Typed(std::string requestText, ResponseFormat format,
                                           engine::Task<engine::crypto::Bytes> content) {
     try {
-        const engine::crypto::Bytes bytes = co_await content;
+        const engine::crypto::Bytes bytes = co_await std::move(content);
         co_return ParseResponseData<T>(format, bytes);
     } catch (...) {
         LogFailure(requestText, std::current_exception());

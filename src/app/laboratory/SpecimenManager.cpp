@@ -10,6 +10,7 @@
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/DataLayout.h"
+#include "app/foundation/DecodedTextureCache.h"
 #include "app/foundation/ErrorExtensions.h"
 #include "app/laboratory/SpecimenListData.h"
 
@@ -64,6 +65,10 @@ engine::Task<void> SpecimenManager::LoadAfter(engine::Task<void> running, std::s
 engine::Task<void> SpecimenManager::Load(std::shared_ptr<UserInfo> user) {
     try {
         AppLogger::Default().Verbose("start load specimen");
+        if (UserIdOf(user) != _loadedUserId) {
+            // Another user's pictures stay out of memory once their list is gone.
+            DecodedTextureCache::Shared().Clear();
+        }
         const Specimen previous = std::exchange(_currentSpecimen, nullptr);
         SetLoaded(false);
         _loadedSpecimenList.clear();

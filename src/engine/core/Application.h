@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,7 +18,10 @@ enum class RuntimePlatform { Device, Editor, Other };
 // main-thread work posted since the last frame, (2) due delays, (3) Start of
 // components not yet started, (4) Update, (5) routines whose wait is over,
 // (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
-// destruction, (8) rendering when a renderer is attached.
+// destruction, (8) rendering when a renderer is attached. Between two frames
+// the real-time loop runs main-thread work as soon as it is posted (step (1)
+// of the next frame then finds less to do), so a completion never sits idle
+// until the next frame; Time keeps the last frame's values meanwhile.
 class Application {
 public:
     // Device unless set otherwise (a host is present).
@@ -45,6 +49,11 @@ public:
     // Runs frames at the target frame rate until Quit, then shuts down.
     // beforeEachFrame runs ahead of every frame (a window feeds its input there).
     static void Run(const std::function<void()>& beforeEachFrame = {});
+
+    // Runs main-thread work as it is posted, work posted by that work
+    // included, until the deadline or a quit request. A loop of the
+    // platform's own (the window's) calls it between its frames.
+    static void RunPostedWorkUntil(std::chrono::steady_clock::time_point deadline);
 
     // Runs one frame at the clock's current time.
     static void Step();
