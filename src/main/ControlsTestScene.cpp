@@ -1,5 +1,6 @@
 #include "main/ControlsTestScene.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -118,8 +119,9 @@ void AddSlider(Node* page, float top) {
     slider->handleRect = handle;
     slider->SetValue(0.5f);
     slider->onValueChanged.AddListener([value](float v) {
-        std::string text = std::to_string(v);
-        value->SetText("slider: " + text.substr(0, text.find('.') + 3));
+        char text[32];
+        std::snprintf(text, sizeof text, "slider: %.2f", v);
+        value->SetText(text);
     });
 }
 
