@@ -55,9 +55,6 @@ const std::map<std::string, Shape, std::less<>>& Verbs() {
 // Real time a frame may wait for replies of other threads while a script
 // waits for a node, so network answers can arrive without the clock racing.
 constexpr auto REPLY_WAIT = std::chrono::milliseconds(5);
-// Settling ends once no reply came for this long, or at the limit.
-constexpr auto SETTLE_QUIET = std::chrono::milliseconds(3000);
-constexpr auto SETTLE_LIMIT = std::chrono::seconds(10);
 
 std::string NextWord(std::istringstream& in) {
     std::string word;
@@ -198,7 +195,6 @@ std::optional<ScriptFailure> HeadlessScript::Run(engine::testing::Loop& loop) {
             failure = ScriptFailure{command.line, error.what()};
         }
     }
-    Settle();
     engine::Log::MessageReceived().Remove(subscription);
     _loop = nullptr;
     return failure;
@@ -281,21 +277,6 @@ void HeadlessScript::Back() {
 
 void HeadlessScript::Wait(double seconds) {
     for (int i = FramesFor(seconds); i > 0; --i) {
-        Frame();
-    }
-}
-
-// Requests the app sent (reports, uploads, pictures fetched ahead) end
-// before the run does, so the process does not exit with their answers on
-// the way. Frames go on meanwhile, for work that waits on the clock.
-void HeadlessScript::Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + SETTLE_LIMIT;
-    auto lastWork = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline &&
-           std::chrono::steady_clock::now() - lastWork < SETTLE_QUIET) {
-        if (engine::MainThread::WaitForWork(REPLY_WAIT)) {
-            lastWork = std::chrono::steady_clock::now();
-        }
         Frame();
     }
 }

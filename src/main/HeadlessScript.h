@@ -73,8 +73,6 @@ private:
     void Type(const std::string& text);
     void Back();
     void Wait(double seconds);
-    // Runs frames while replies to work the app started still arrive.
-    void Settle();
     void WaitUntilNode(const std::string& path, double seconds);
     void ExpectText(const std::string& path, const std::string& expected);
     void Shot(const std::string& name);

@@ -4,6 +4,7 @@
 // A headless run exits 0 when every line of the script held; otherwise it
 // prints FILE:LINE: why, and exits 1. Bad arguments exit 2.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -45,6 +46,23 @@ int RunWindow(const ktplox::LaunchOptions& options) {
     return EXIT_SUCCESS;
 }
 
+// Requests the app sent (reports, uploads, pictures fetched ahead) end
+// before the process does, so none exits with its answer on the way. Frames
+// go on meanwhile, for work that waits on the clock.
+void SettleRequests(engine::testing::Loop& loop) {
+    constexpr auto QUIET = std::chrono::seconds(3);
+    constexpr auto LIMIT = std::chrono::seconds(10);
+    constexpr auto REPLY_WAIT = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + LIMIT;
+    auto lastWork = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - lastWork < QUIET) {
+        if (engine::MainThread::WaitForWork(REPLY_WAIT)) {
+            lastWork = std::chrono::steady_clock::now();
+        }
+        loop.Step(1, ktplox::HeadlessScript::FRAME_SECONDS);
+    }
+}
+
 int RunHeadless(const ktplox::LaunchOptions& options) {
     auto text = engine::Files::ReadText(options.script);
     if (!text) {
@@ -60,6 +78,7 @@ int RunHeadless(const ktplox::LaunchOptions& options) {
         ktplox::DesktopSession session(options.width, options.height, options.scene);
         session.Host().SetErrorObserver([&script](const std::string& error) { script.ReportError(error); });
         failure = script.Run(loop);
+        SettleRequests(loop);
         session.Host().SetErrorObserver(nullptr);
     }
     if (failure) {

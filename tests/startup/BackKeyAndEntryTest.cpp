@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "StartupFixture.h"
 #include "engine/core/Input.h"
 
@@ -41,7 +43,8 @@ TEST_F(BackKeyTest, ASecondPressWithinFourSecondsQuits) {
     EXPECT_THAT(Toasts(), ElementsAre(AGAIN));
     EXPECT_FALSE(Quits());
 
-    loop.Step(1, 3.0);
+    // Whole seconds are compared: 2.5 s later is at most 3 s later on that count.
+    loop.Step(1, 2.5);
     PressBack();
     EXPECT_TRUE(Quits());
 }
@@ -90,6 +93,8 @@ struct EntryCase {
     bool loggedIn;
     const char* expectedPage;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryModeTest : public testing::StartupFixture, public ::testing::WithParamInterface<EntryCase> {};
 

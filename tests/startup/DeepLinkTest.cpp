@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "StartupFixture.h"
 #include "app/laboratory/SpecimenManager.h"
 #include "app/startup/DeepLinkReciver.h"
@@ -70,6 +72,8 @@ struct IgnoredCase {
     bool loggedIn;
     const char* logged;  // "" when nothing needs saying
 };
+
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
 
 class IgnoredDeepLinkTest : public DeepLinkTest, public ::testing::WithParamInterface<IgnoredCase> {};
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 #include "StartupFixture.h"
@@ -182,6 +184,8 @@ struct CampaignCase {
     bool withMaterial;
     const char* expectedPage;
 };
+
+void PrintTo(const CampaignCase& c, std::ostream* os) { *os << c.name; }
 
 class CampaignWaitTest : public LaunchTest, public ::testing::WithParamInterface<CampaignCase> {};
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "StartupFixture.h"
 #include "app/foundation/AppLogger.h"
 #include "app/startup/SimulateEasyLoginController.h"
@@ -56,6 +58,8 @@ struct OneTapCase {
     const char* answer;
     Outcome outcome;
 };
+
+void PrintTo(const OneTapCase& c, std::ostream* os) { *os << c.name; }
 
 class OneTapAnswerTest : public LoginAnswerTest, public ::testing::WithParamInterface<OneTapCase> {};
 
@@ -144,6 +148,8 @@ struct WeChatCase {
     const char* answer;
     bool logsIn;
 };
+
+void PrintTo(const WeChatCase& c, std::ostream* os) { *os << c.name; }
 
 class WeChatAnswerTest : public LoginAnswerTest, public ::testing::WithParamInterface<WeChatCase> {};
 
