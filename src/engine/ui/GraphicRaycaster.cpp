@@ -1,6 +1,11 @@
 #include "engine/ui/GraphicRaycaster.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+#include <glm/geometric.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -57,7 +62,61 @@ void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
     }
 }
 
+// The world space canvases the point's ray meets, farthest first, each with
+// the point on its plane.
+std::vector<std::pair<Canvas*, glm::vec2>> WorldCanvasesUnder(const std::vector<Canvas*>& canvases,
+                                                              glm::vec2 screenPoint) {
+    std::vector<std::tuple<float, Canvas*, glm::vec2>> met;
+    for (Canvas* canvas : canvases) {
+        float distance = 0.0f;
+        if (auto point = GraphicRaycaster::CanvasPlanePoint(*canvas, screenPoint, &distance)) {
+            met.emplace_back(distance, canvas, *point);
+        }
+    }
+    std::stable_sort(met.begin(), met.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+    std::vector<std::pair<Canvas*, glm::vec2>> under;
+    for (const auto& [distance, canvas, point] : met) {
+        under.emplace_back(canvas, point);
+    }
+    return under;
+}
+
 }  // namespace
+
+std::optional<glm::vec2> GraphicRaycaster::CanvasPlanePoint(const Canvas& canvas, glm::vec2 screenPoint,
+                                                            float* distance) {
+    const scene3d::Camera* camera = canvas.eventCamera();
+    if (!camera || camera->targetTexture()) {
+        return std::nullopt;
+    }
+    Rect viewport = camera->pixelRect();
+    if (screenPoint.x < viewport.x || screenPoint.y < viewport.y || screenPoint.x > viewport.x + viewport.width ||
+        screenPoint.y > viewport.y + viewport.height) {
+        return std::nullopt;
+    }
+    scene3d::Ray ray = camera->ScreenPointToRay(screenPoint);
+    const Transform& transform = canvas.node().transform();
+    glm::vec3 normal = transform.forward();
+    float facing = glm::dot(ray.direction, normal);
+    if (std::abs(facing) < 1e-6f) {
+        return std::nullopt;
+    }
+    float along = glm::dot(transform.position() - ray.origin, normal) / facing;
+    if (along < 0.0f) {
+        return std::nullopt;
+    }
+    if (distance) {
+        *distance = along;
+    }
+    const RectTransform* rectTransform = RectTransform::Find(&canvas.node());
+    if (!rectTransform) {
+        return std::nullopt;
+    }
+    glm::vec3 local = transform.InverseTransformPoint(ray.GetPoint(along));
+    Rect area = rectTransform->rect();
+    return glm::vec2(local.x - area.x, local.y - area.y);
+}
 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
     std::vector<Canvas*> canvases;
@@ -66,9 +125,20 @@ std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
             CollectRootCanvases(*scene->GetRoot(i), canvases);
         }
     }
+    std::vector<Canvas*> worldCanvases;
+    std::erase_if(canvases, [&](Canvas* canvas) {
+        bool world = canvas->renderMode == Canvas::RenderMode::WorldSpace;
+        if (world) {
+            worldCanvases.push_back(canvas);
+        }
+        return world;
+    });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<Graphic*> hits;
+    for (const auto& [canvas, planePoint] : WorldCanvasesUnder(worldCanvases, screenPoint)) {
+        CollectHits(canvas->node(), planePoint, hits);
+    }
     for (Canvas* canvas : canvases) {
         CollectHits(canvas->node(), screenPoint, hits);
     }

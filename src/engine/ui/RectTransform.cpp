@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
-#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine::ui {
+namespace {
+
+// A world space canvas is measured in its own units.
+float CanvasUnitsToPixels(const Canvas& canvas) {
+    return canvas.renderMode == Canvas::RenderMode::WorldSpace ? 1.0f : canvas.scaleFactor();
+}
+
+}  // namespace
 
 RectTransform& RectTransform::Of(Node& node) { return node.GetOrAddExtension<RectTransform>(); }
 
@@ -48,8 +55,9 @@ glm::vec2 RectTransform::ParentSize() const {
 
 glm::vec2 RectTransform::size() const {
     if (IsRootCanvas()) {
-        float scale = node().GetComponent<Canvas>()->scaleFactor();
-        return glm::vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())) / scale;
+        const Canvas& canvas = *node().GetComponent<Canvas>();
+        Rect area = canvas.pixelRect();
+        return glm::vec2(area.width, area.height) / CanvasUnitsToPixels(canvas);
     }
     return glm::max(ParentSize() * (anchorMax - anchorMin) + sizeDelta, glm::vec2(0.0f));
 }
@@ -76,12 +84,16 @@ glm::vec2 RectTransform::PivotInParent() const {
 glm::vec2 RectTransform::ToScreen(glm::vec2 point) const {
     const RectTransform* parent = Parent();
     if (IsRootCanvas() || !parent) {
-        // The top of the UI tree: its lower-left corner is the screen's origin.
+        // The top of the UI tree: its lower-left corner is its canvas area's origin.
         Rect area = rect();
-        float scale = IsRootCanvas() ? node().GetComponent<Canvas>()->scaleFactor() : 1.0f;
-        return (point - glm::vec2(area.x, area.y)) * scale;
+        if (!IsRootCanvas()) {
+            return point - glm::vec2(area.x, area.y);
+        }
+        const Canvas& canvas = *node().GetComponent<Canvas>();
+        Rect pixels = canvas.pixelRect();
+        return glm::vec2(pixels.x, pixels.y) + (point - glm::vec2(area.x, area.y)) * CanvasUnitsToPixels(canvas);
     }
-    const auto& scale = node().transform().localScale;
+    const auto& scale = node().transform().localScale();
     return parent->ToScreen(PivotInParent() + point * glm::vec2(scale.x, scale.y));
 }
 

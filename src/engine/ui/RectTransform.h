@@ -10,8 +10,11 @@ namespace engine::ui {
 // The UI layout of a node inside its parent's rect: the anchors (fractions
 // of the parent rect, 0 = left/bottom, 1 = right/top), the pivot (fraction
 // of this rect), the pivot's position relative to the anchors and the size
-// relative to the anchors. A root canvas's rect is the screen divided by the
-// canvas's scale factor, whatever its own values. Layout reads the transform's
+// relative to the anchors. A root canvas's rect is its area (Canvas::pixelRect:
+// the screen or its camera's viewport) divided by the canvas's scale factor,
+// whatever its own values; a world space canvas keeps its own size. "Screen"
+// positions in a world space canvas's tree are points of its plane
+// (Canvas::pixelRect). Layout reads the transform's
 // local scale; its local position is not used by UI layout.
 class RectTransform final : public NodeExtension {
 public:

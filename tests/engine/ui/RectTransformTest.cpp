@@ -85,7 +85,7 @@ TEST_F(RectTransformTest, LaysOutInsideItsParent) {
 
 TEST_F(RectTransformTest, NestedRectsFollowTheirParentsScale) {
     Node& outer = ui.AddNode("Outer", {400, 400}, {100, 0});
-    outer.transform().localScale = {0.5f, 0.5f, 1};
+    outer.transform().SetLocalScale({0.5f, 0.5f, 1});
     Node& inner = ui.AddNode("Inner", {0, 0}, {0, 0}, &outer);
     RectTransform::Of(inner).StretchToParent();
     Node& corner = ui.AddNode("Corner", {100, 100}, {0, 0}, &inner);

@@ -43,6 +43,7 @@ public:
     void StructureChanged() { _structureChanged = true; }
 
     void RunStarts();
+    void RunFixedUpdates();
     void RunUpdates();
     void RunLateUpdates();
 
