@@ -9,17 +9,29 @@
 
 namespace engine {
 
+// Setting the value a transform already has is no change, so a clip that
+// holds a pose does not make every frame count as changed.
 void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (position == _localPosition) {
+        return;
+    }
     _localPosition = position;
     Changed();
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    _localRotation = glm::normalize(rotation);
+    glm::quat normalized = glm::normalize(rotation);
+    if (normalized == _localRotation) {
+        return;
+    }
+    _localRotation = normalized;
     Changed();
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (scale == _localScale) {
+        return;
+    }
     _localScale = scale;
     Changed();
 }

@@ -59,10 +59,15 @@ TEST_F(TransformTest, WorldSettersKeepTheParentsPlacement) {
     ExpectNear(child->transform().localEulerAngles(), {0, 180, 0});
 }
 
-TEST_F(TransformTest, ChangesAreCounted) {
+TEST_F(TransformTest, ChangesAreCountedAndTheSameValueIsNoChange) {
     auto before = ChangeCounter::Value();
     child->transform().SetLocalScale({2, 2, 2});
     EXPECT_GT(ChangeCounter::Value(), before);
+    before = ChangeCounter::Value();
+    child->transform().SetLocalScale({2, 2, 2});
+    child->transform().SetLocalPosition({0, 0, 0});
+    child->transform().SetLocalEulerAngles({0, 0, 0});
+    EXPECT_EQ(ChangeCounter::Value(), before);
 }
 
 TEST_F(TransformTest, RotateAroundMovesAndTurns) {

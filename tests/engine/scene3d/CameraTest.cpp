@@ -17,7 +17,7 @@ bool Near(glm::vec3 a, glm::vec3 b) { return glm::all(glm::epsilonEqual(a, b, TO
 class CameraTest : public ::testing::Test {
 public:
     CameraTest() { Screen::SetSize(400, 200); }
-    ~CameraTest() override { Screen::SetSize(0, 0); }
+    ~CameraTest() override { Screen::SetSize(savedScreen.x, savedScreen.y); }
 
     Camera& AddCamera(const char* name, glm::vec3 position) {
         Node* node = Node::Create(name);
@@ -25,6 +25,7 @@ public:
         return *node->AddComponent<Camera>();
     }
 
+    glm::ivec2 savedScreen{Screen::Width(), Screen::Height()};
     testing::Loop loop;
 };
 

@@ -32,11 +32,12 @@ public:
         node->transform().SetPosition({0, 0, -10});
         camera = node->AddComponent<scene3d::Camera>();
     }
-    ~PhysicsTest() override { Screen::SetSize(0, 0); }
+    ~PhysicsTest() override { Screen::SetSize(savedScreen.x, savedScreen.y); }
 
     // The screen pixel the main camera shows a world point at.
     glm::vec2 TapOver(glm::vec3 world) const { return glm::vec2(camera->WorldToScreenPoint(world)); }
 
+    glm::ivec2 savedScreen{Screen::Width(), Screen::Height()};
     testing::Loop loop;
     scene3d::Camera* camera = nullptr;
 };
