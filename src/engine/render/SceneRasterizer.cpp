@@ -175,7 +175,11 @@ void SceneRasterizer::Render(const scene3d::Camera& camera, Texture2D& target) {
 }
 
 void SceneRasterizer::RenderCameras(Texture2D& frame) {
-    for (const scene3d::Camera* camera : scene3d::Camera::allCameras()) {
+    auto cameras = scene3d::Camera::allCameras();
+    // Texture cameras first, so the frame shows what they filmed in this frame.
+    std::stable_partition(cameras.begin(), cameras.end(),
+                          [](const scene3d::Camera* camera) { return camera->targetTexture() != nullptr; });
+    for (const scene3d::Camera* camera : cameras) {
         const auto& texture = camera->targetTexture();
         Render(*camera, texture ? texture->Surface() : frame);
     }

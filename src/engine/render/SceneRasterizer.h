@@ -41,8 +41,9 @@ public:
     // target's pixels, origin at the bottom left).
     void Render(const scene3d::Camera& camera, Texture2D& target);
 
-    // Every enabled camera in ascending depth: those with a target texture
-    // into it, the others into frame (the screen's picture).
+    // Every enabled camera: first those with a target texture, into it, then
+    // the others into frame (the screen's picture, at the screen's size),
+    // each group in ascending depth.
     void RenderCameras(Texture2D& frame);
 
 private:
