@@ -93,6 +93,8 @@ void BM_RawEvpDecrypt(benchmark::State& state) {
 BENCHMARK(BM_RawEvpDecrypt)->Unit(benchmark::kMillisecond);
 
 // Both in every iteration, alternating, so machine noise hits them alike.
+// Each result is freed before the next decryption, so both reuse the same
+// warm memory and the figure shows the framing rather than page faults.
 void BM_EnvelopeAgainstRaw(benchmark::State& state) {
     const Fixture& data = Data();
     using Clock = std::chrono::steady_clock;
@@ -100,15 +102,23 @@ void BM_EnvelopeAgainstRaw(benchmark::State& state) {
     Clock::duration rawTime{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        Bytes envelopePlain = CryptoUtils::Decrypt(data.envelope);
-        benchmark::DoNotOptimize(envelopePlain.data());
+        std::size_t envelopeSize = 0;
+        {
+            const Bytes plain = CryptoUtils::Decrypt(data.envelope);
+            benchmark::DoNotOptimize(plain.data());
+            envelopeSize = plain.size();
+        }
         const auto middle = Clock::now();
-        Bytes rawPlain = RawDecrypt(data);
-        benchmark::DoNotOptimize(rawPlain.data());
+        std::size_t rawSize = 0;
+        {
+            const Bytes plain = RawDecrypt(data);
+            benchmark::DoNotOptimize(plain.data());
+            rawSize = plain.size();
+        }
         const auto end = Clock::now();
         envelopeTime += middle - start;
         rawTime += end - middle;
-        if (envelopePlain.size() != rawPlain.size()) {
+        if (envelopeSize != rawSize) {
             state.SkipWithError("the two decryptions disagree");
             break;
         }

@@ -1,6 +1,9 @@
 // A POST round trip to a loopback server through engine::net::HttpClient
 // (worker thread, multi handle, completion on the main thread) against a
 // bare libcurl easy handle posting the same body on the calling thread.
+// BM_HttpClientPost spins on the main-thread queue to show the client's own
+// cost; BM_HttpClientPostThroughTheLoop waits as the app does, in the real
+// frame loop at 30 frames a second (and unpaced, 0, for comparison).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -11,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/Application.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Task.h"
 #include "engine/net/HttpClient.h"
 
 namespace {
@@ -77,6 +82,35 @@ void BM_HttpClientPost(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HttpClientPost)->UseRealTime();
+
+void BM_HttpClientPostThroughTheLoop(benchmark::State& state) {
+    engine::net::HttpClient client;
+    engine::net::HttpRequest request;
+    request.method = engine::net::HttpMethod::Post;
+    request.url = Server().Url();
+    request.headers = {{"Content-Type", "application/octet-stream"}};
+    request.body.assign(Body().begin(), Body().end());
+    bool answered = false;
+    auto roundTrip = [&]() -> engine::Task<void> {
+        auto sending = client.Send(request);
+        const engine::net::HttpResponse response = co_await std::move(sending);
+        answered = response.body.size() == BODY_SIZE;
+        engine::Application::Quit();
+    };
+    engine::Task<void> running;
+    for (auto _ : state) {
+        answered = false;
+        engine::Application::SetTargetFrameRate(static_cast<int>(state.range(0)));
+        engine::MainThread::Post([&] { running = roundTrip(); });
+        engine::Application::Run();
+        if (!answered) {
+            state.SkipWithError("wrong answer");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HttpClientPostThroughTheLoop)->ArgName("fps")->Arg(30)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/foundation/AppInstance.h"
+#include "app/foundation/DecodedTextureCache.h"
 #include "engine/io/Settings.h"
 
 namespace ktplox::testing {
@@ -19,6 +20,7 @@ void AppTestFixture::TearDown() {
     // Both hooks are process-wide; suites point the clock at their own members.
     AppInstance::SetClock({});
     host::HostBridge::Install(nullptr);
+    DecodedTextureCache::Shared().Clear();
 }
 
 void AppTestFixture::StartServer(devserver::ServerOptions options) {

@@ -11,6 +11,7 @@
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/CacheManager.h"
 #include "app/foundation/CryptoUtils.h"
+#include "app/foundation/DecodedTextureCache.h"
 #include "appsupport/AppTestFixture.h"
 #include "devserver/Server.h"
 #include "engine/crypto/Md5.h"
@@ -305,6 +306,23 @@ TEST_F(CacheManagerTest, ImagesComeBackDecodedAndEncipheredFilesHoldTheEnvelope)
         ASSERT_NE(Value(cache.CacheImage(url)), nullptr);
     }
     EXPECT_EQ(Requests("/img/a.png"), 2u);
+}
+
+TEST_F(CacheManagerTest, AnImageDecodedOnceIsServedFromMemoryUntilTheMemoryCacheIsCleared) {
+    engine::Files::WriteText(dataDir / "a.png", png);
+    server->Script("/img/a.png", Reply::File((dataDir / "a.png").string(), "image/png"));
+    CacheManager cache(Dir(), true, 1);
+    const std::string url = Url("/img/a.png");
+    const auto first = Value(cache.CacheImage(url));
+    ASSERT_NE(first, nullptr);
+
+    EXPECT_EQ(Value(cache.CacheImage(url)), first);
+    DecodedTextureCache::Shared().Clear();
+    const auto decodedAgain = Value(cache.CacheImage(url));
+    ASSERT_NE(decodedAgain, nullptr);
+    EXPECT_NE(decodedAgain, first);
+    EXPECT_EQ(decodedAgain->GetPixel(1, 0), first->GetPixel(1, 0));
+    EXPECT_EQ(Requests("/img/a.png"), 1u);
 }
 
 TEST_F(CacheManagerTest, CachedFileThatDoesNotDecodeIsDeletedAndFetchedAgainNextTime) {

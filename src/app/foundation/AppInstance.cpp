@@ -370,7 +370,7 @@ engine::Task<void> AppInstance::InitTestConfigAsync() {
     try {
         // Named first: GCC 12 frees a lambda temporary twice inside a co_await expression.
         auto reading = engine::RunOnWorker([file] { return engine::Files::ReadBytes(file); });
-        const std::optional<engine::crypto::Bytes> bytes = co_await reading;
+        const std::optional<engine::crypto::Bytes> bytes = co_await std::move(reading);
         if (!bytes || bytes->empty()) {
             co_return;
         }

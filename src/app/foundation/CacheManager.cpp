@@ -13,6 +13,7 @@
 #include "app/foundation/CryptoExtensions.h"
 #include "app/foundation/CryptoUtils.h"
 #include "app/foundation/DataLayout.h"
+#include "app/foundation/DecodedTextureCache.h"
 #include "app/foundation/FileUtils.h"
 #include "app/foundation/FormatText.h"
 #include "app/foundation/HTTPRequestManager.h"
@@ -44,6 +45,14 @@ std::string PathExtension(std::string_view path) {
     const bool plain = !extension.empty() && extension.size() <= CacheManager::MAX_EXTENSION_LENGTH &&
                        std::all_of(extension.begin(), extension.end(), IsPlainExtensionCharacter);
     return plain ? std::string(segment.substr(dot)) : std::string();
+}
+
+std::optional<engine::net::UrlParts> CacheableParts(const std::string& url) {
+    std::optional<engine::net::UrlParts> parts = engine::net::UrlParts::Parse(url);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+        return std::nullopt;
+    }
+    return parts;
 }
 
 engine::crypto::Bytes ReadWhole(const std::string& path) {
@@ -111,9 +120,11 @@ CacheManager::CacheManager(std::string rootDir, bool encrypted, std::int32_t max
     FileUtils::CreateDirectoryIfNotExists(_rootDir);
 }
 
+bool CacheManager::IsValidURL(const std::string& url) { return CacheableParts(url).has_value(); }
+
 std::string CacheManager::GetPathForURL(const std::string& url) const {
-    const std::optional<engine::net::UrlParts> parts = engine::net::UrlParts::Parse(url);
-    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+    const std::optional<engine::net::UrlParts> parts = CacheableParts(url);
+    if (!parts) {
         throw UriFormatException();
     }
     std::string name = CryptoExtensions::Hex(CryptoExtensions::MD5ToBytes(url)) + PathExtension(parts->path);
@@ -226,9 +237,14 @@ engine::Task<std::shared_ptr<engine::Texture2D>> CacheManager::CacheImage(std::s
     if (!path || path->empty()) {
         co_return nullptr;
     }
+    if (auto kept = DecodedTextureCache::Shared().Find(*path)) {
+        co_return kept;
+    }
     auto decoding = Decode(*path);
     std::shared_ptr<engine::Texture2D> texture = co_await decoding;
-    if (!texture) {
+    if (texture) {
+        DecodedTextureCache::Shared().Put(*path, texture);
+    } else {
         // A damaged file would be served as it is for good; without it the next request fetches it again.
         DeleteQuietly(*path);
     }
@@ -241,7 +257,7 @@ engine::Task<std::shared_ptr<engine::Texture2D>> CacheManager::Decode(std::strin
         co_return co_await loading;
     }
     auto deciphering = engine::RunOnWorker([path] { return CryptoUtils::Decrypt(ReadWhole(path)); });
-    const engine::crypto::Bytes plain = co_await deciphering;
+    const engine::crypto::Bytes plain = co_await std::move(deciphering);
     co_return FileUtils::LoadImage(plain);
 }
 

@@ -57,7 +57,9 @@ public:
 
     const std::string& RootDir() const { return _rootDir; }
 
-    // Throws UriFormatException for anything but an absolute http(s) URI.
+    // An absolute http(s) URI, the only kind that names a cache file.
+    static bool IsValidURL(const std::string& url);
+    // Throws UriFormatException unless IsValidURL.
     std::string GetPathForURL(const std::string& url) const;
     // A regular file with at least one byte.
     static bool IsDownloadFinish(const std::string& path);
@@ -73,7 +75,8 @@ public:
     // not), downloaded first when absent; none on any failure, which is
     // logged. Never fails.
     engine::Task<std::optional<std::string>> CacheFile(std::string url);
-    // The cache file decoded (deciphered first when enciphered); null when
+    // The cache file decoded (deciphered first when enciphered), or the
+    // texture decoded from it before while DecodedTextureCache keeps it; null when
     // there is no file or it does not decode, in which case the file is
     // deleted so the next request fetches it again. A cache file that cannot
     // be read reaches the caller as an IOException.

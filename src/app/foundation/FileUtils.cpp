@@ -9,6 +9,7 @@
 #include "app/foundation/BridgeUtils.h"
 #include "app/foundation/DataLayout.h"
 #include "app/foundation/JSONExtensions.h"
+#include "engine/core/Text.h"
 #include "engine/core/Workers.h"
 #include "engine/io/Files.h"
 #include "engine/io/PathSafety.h"
@@ -66,7 +67,7 @@ std::string FileUtils::UserDir(std::string_view parentName, std::string_view use
 }
 
 void FileUtils::CheckPathComponent(std::string_view text, std::string_view what) {
-    if (!engine::IsSafePathComponent(text)) {
+    if (!engine::IsSafePathComponent(text) || engine::Utf16Length(text) > MAX_PATH_COMPONENT_UNITS) {
         throw UnsafePathException(what, text);
     }
 }
@@ -148,7 +149,7 @@ engine::Task<std::shared_ptr<engine::Texture2D>> FileUtils::LoadImageAsync(std::
     // (Tasks are named before co_await: GCC 12 destroys temporaries of a
     // co_await operand twice.)
     auto reading = engine::RunOnWorker([path] { return ReadFile(path); });
-    const auto bytes = co_await reading;
+    const auto bytes = co_await std::move(reading);
     co_return bytes ? LoadImage(*bytes) : nullptr;
 }
 
@@ -176,7 +177,7 @@ engine::Task<std::shared_ptr<engine::Sprite>> FileUtils::LoadSpriteAsync(std::st
 }
 
 std::shared_ptr<engine::Texture2D> FileUtils::RenderTextureToTexture2D(const engine::RenderTexture& renderTarget) {
-    auto texture = std::make_shared<engine::Texture2D>(renderTarget.Width(), renderTarget.Height());
+    auto texture = engine::Texture2D::CreateForOverwrite(renderTarget.Width(), renderTarget.Height());
     renderTarget.ReadPixels(*texture, 0, 0);
     return texture;
 }

@@ -37,8 +37,9 @@ public:
     TooDeep() : std::runtime_error("JSON nested too deep") {}
 };
 
-// A discarded value when the text is not JSON (or too deep).
-JSON ParseAnswer(std::string_view text) {
+}  // namespace
+
+JSON HTTPRequestManager::ParseAnswer(std::string_view text) {
     try {
         return JSON::parse(
             text,
@@ -56,6 +57,8 @@ JSON ParseAnswer(std::string_view text) {
         return JSON(JSON::value_t::discarded);
     }
 }
+
+namespace {
 
 JSON RequireObject(JSON parsed, std::string_view text) {
     if (!parsed.is_object()) {
@@ -93,8 +96,14 @@ HTTPRequestManager& HTTPRequestManager::Manager() {
 HTTPRequestManager::HTTPRequestManager() : _httpClient(AppInstance::CreateHttpClientHandler()) {}
 
 std::int64_t HTTPRequestManager::RequestTimeoutMs() {
-    const std::int64_t timeout = engine::Settings::GetInt(REQUEST_TIMEOUT_SETTING, DEFAULT_REQUEST_TIMEOUT_MS);
-    return timeout > 0 ? timeout : DEFAULT_REQUEST_TIMEOUT_MS;
+    return TimeoutMs(REQUEST_TIMEOUT_SETTING, DEFAULT_REQUEST_TIMEOUT_MS);
+}
+
+std::int64_t HTTPRequestManager::DownloadTimeoutMs() { return TimeoutMs(DOWNLOAD_TIMEOUT_SETTING, DOWNLOAD_TIMEOUT_MS); }
+
+std::int64_t HTTPRequestManager::TimeoutMs(const char* setting, std::int64_t fallback) {
+    const std::int64_t timeout = engine::Settings::GetInt(setting, fallback);
+    return timeout > 0 ? timeout : fallback;
 }
 
 void HTTPRequestManager::LogFailure(const std::string& requestText, const std::exception_ptr& failure) {
@@ -108,7 +117,7 @@ engine::Task<Bytes> HTTPRequestManager::RequestContentAsync(std::string url, Htt
     for (std::int32_t attempt = 1;; ++attempt) {
         try {
             auto sending = _httpClient.Send(PostRequest(url, content, timeout));
-            engine::net::HttpResponse response = co_await sending;
+            engine::net::HttpResponse response = co_await std::move(sending);
             if (!response.IsSuccess()) {
                 throw HttpFailException(response.status);
             }
@@ -178,7 +187,7 @@ engine::Task<void> HTTPRequestManager::SendUrlAsync(std::string label, std::stri
     std::string outcome;
     try {
         auto sending = SendAsync(std::move(url));
-        const engine::net::HttpResponse response = co_await sending;
+        const engine::net::HttpResponse response = co_await std::move(sending);
         if (response.IsSuccess()) {
             AppLogger::Default().Verbose("send " + label + " " + logged + " success");
             co_return;
@@ -234,9 +243,9 @@ engine::Task<void> HTTPRequestManager::DownloadToFileAsync(std::string path, std
             return true;
         };
         callbacks.onProgress = std::move(progress);
-        auto downloading = _httpClient.Download(url, temporary, std::chrono::milliseconds(DOWNLOAD_TIMEOUT_MS),
+        auto downloading = _httpClient.Download(url, temporary, std::chrono::milliseconds(DownloadTimeoutMs()),
                                                 std::move(callbacks));
-        const engine::net::DownloadResult result = co_await downloading;
+        const engine::net::DownloadResult result = co_await std::move(downloading);
         if (!result.IsComplete()) {
             throw HttpFailException(result.status);
         }

@@ -32,7 +32,10 @@ public:
     // Each attempt of an API call or GET may take this long, whole exchange.
     static constexpr std::int64_t DEFAULT_REQUEST_TIMEOUT_MS = 10000;
     static constexpr const char* REQUEST_TIMEOUT_SETTING = "request_timeout_ms";
+    // A download may wait this long for its headers, and as long again
+    // between bytes of its body.
     static constexpr std::int64_t DOWNLOAD_TIMEOUT_MS = 30000;
+    static constexpr const char* DOWNLOAD_TIMEOUT_SETTING = "download_timeout_ms";
 
     // (bytes written so far, announced length or -1); on the main thread.
     using ProgressCallback = std::function<void(std::int64_t written, std::int64_t length)>;
@@ -57,6 +60,9 @@ public:
     // The text as a JSON object; DataRequestInvalidJSONException carrying the
     // text for anything else.
     static JSON ParseContent(std::string_view text);
+    // The text as any JSON value, or a discarded value when it is not JSON
+    // or nests deeper than answers do.
+    static JSON ParseAnswer(std::string_view text);
 
     // Reads an answer as the request describes it: deciphers it when asked,
     // checks the envelope's code and builds T (BaseData itself without a
@@ -97,6 +103,9 @@ private:
     static Envelope ReadEnvelope(const ResponseFormat& format, engine::crypto::ByteView bytes);
     static void LogFailure(const std::string& requestText, const std::exception_ptr& failure);
     static std::int64_t RequestTimeoutMs();
+    static std::int64_t DownloadTimeoutMs();
+    // The positive value of the setting, else the fallback.
+    static std::int64_t TimeoutMs(const char* setting, std::int64_t fallback);
 
     template <typename T>
     static engine::Task<T> Typed(std::string requestText, ResponseFormat format,
@@ -135,7 +144,7 @@ template <typename T>
 engine::Task<T> HTTPRequestManager::Typed(std::string requestText, ResponseFormat format,
                                           engine::Task<engine::crypto::Bytes> content) {
     try {
-        const engine::crypto::Bytes bytes = co_await content;
+        const engine::crypto::Bytes bytes = co_await std::move(content);
         co_return ParseResponseData<T>(format, bytes);
     } catch (...) {
         LogFailure(requestText, std::current_exception());

@@ -43,7 +43,7 @@ engine::Task<std::vector<TrackEventRecord>> TrackEventStore::ReadAsync() const {
     // The worker's task is named first: GCC 12 frees a lambda temporary twice
     // when it stands inside a co_await expression.
     auto reading = engine::RunOnWorker([file = _file] { return engine::Files::ReadText(file); });
-    const std::optional<std::string> text = co_await reading;
+    const std::optional<std::string> text = co_await std::move(reading);
     co_return text ? ParseEvents(*text) : std::vector<TrackEventRecord>();
 }
 

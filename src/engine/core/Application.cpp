@@ -1,7 +1,6 @@
 #include "engine/core/Application.h"
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "engine/core/MainThread.h"
@@ -52,10 +51,18 @@ void Application::Run() {
         if (next < now) {
             next = now;  // behind: start the next frame at once instead of bursting to catch up
         } else {
-            std::this_thread::sleep_until(next);
+            RunPostedWorkUntil(next);
         }
     }
     Shutdown();
+}
+
+void Application::RunPostedWorkUntil(std::chrono::steady_clock::time_point deadline) {
+    while (!IsQuitRequested() && std::chrono::steady_clock::now() < deadline) {
+        if (MainThread::WaitForWorkUntil(deadline)) {
+            MainThread::RunPending();
+        }
+    }
 }
 
 void Application::Step() {

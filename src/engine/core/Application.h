@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,10 @@ enum class RuntimePlatform { Device, Editor, Other };
 // FixedUpdate of the started components in Update's order (rigid bodies
 // apply the moves asked of them there), (4) Update, (5) routines whose wait
 // is over, (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
-// destruction, (8) rendering when a renderer is attached.
+// destruction, (8) rendering when a renderer is attached. Between two frames
+// the real-time loop runs main-thread work as soon as it is posted (step (1)
+// of the next frame then finds less to do), so a completion never sits idle
+// until the next frame; Time keeps the last frame's values meanwhile.
 class Application {
 public:
     // Device unless set otherwise (a host is present).
@@ -47,6 +51,11 @@ public:
 
     // Runs frames at the target frame rate until Quit, then shuts down.
     static void Run();
+
+    // Runs main-thread work as it is posted, work posted by that work
+    // included, until the deadline or a quit request. A loop of the
+    // platform's own (the window's) calls it between its frames.
+    static void RunPostedWorkUntil(std::chrono::steady_clock::time_point deadline);
 
     // Runs one frame at the clock's current time.
     static void Step();

@@ -50,8 +50,12 @@ std::size_t MainThread::PendingCount() {
 }
 
 bool MainThread::WaitForWork(std::chrono::milliseconds timeout) {
+    return WaitForWorkUntil(std::chrono::steady_clock::now() + timeout);
+}
+
+bool MainThread::WaitForWorkUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(queueMutex);
-    return posted.wait_for(lock, timeout, [] { return !queue.empty(); });
+    return posted.wait_until(lock, deadline, [] { return !queue.empty(); });
 }
 
 }  // namespace engine

@@ -25,6 +25,8 @@ public:
 
     // Blocks until work is pending or the timeout passes; true when work is pending.
     static bool WaitForWork(std::chrono::milliseconds timeout);
+    // The same until a point in time.
+    static bool WaitForWorkUntil(std::chrono::steady_clock::time_point deadline);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -54,6 +55,12 @@ public:
     }
 
     bool HasException() const { return _exception != nullptr; }
+
+    // Task handles (and the awaiters they became) that may still read the
+    // result; a source that completes the task is not one of them.
+    void AddReader() { _readers.fetch_add(1, std::memory_order_relaxed); }
+    void RemoveReader() { _readers.fetch_sub(1, std::memory_order_acq_rel); }
+    bool IsSoleReader() const { return _readers.load(std::memory_order_acquire) == 1; }
 
     std::exception_ptr TakeException() {
         _exceptionObserved = true;
@@ -117,6 +124,7 @@ private:
     std::coroutine_handle<> _frame;
     std::weak_ptr<const void> _owner;
     bool _bound = false;
+    std::atomic<int> _readers{0};
 };
 
 template <typename T>
@@ -134,11 +142,52 @@ public:
         if (auto error = TakeException()) {
             std::rethrow_exception(error);
         }
+        if (_valueTaken) {
+            throw std::logic_error("the task's result was moved to its only awaiter");
+        }
         return *_value;
+    }
+    // Moves the result out; for the only reader left.
+    T TakeValue() {
+        if (auto error = TakeException()) {
+            std::rethrow_exception(error);
+        }
+        _valueTaken = true;
+        return std::move(*_value);
     }
 
 private:
     std::optional<T> _value;
+    bool _valueTaken = false;
+};
+
+// A shared task state that counts itself among the state's readers.
+template <typename T>
+class ReaderHandle {
+public:
+    ReaderHandle() = default;
+    explicit ReaderHandle(std::shared_ptr<TaskState<T>> state) : _state(std::move(state)) {
+        if (_state) {
+            _state->AddReader();
+        }
+    }
+    ReaderHandle(const ReaderHandle& other) : ReaderHandle(other._state) {}
+    ReaderHandle(ReaderHandle&& other) noexcept : _state(std::move(other._state)) {}
+    ReaderHandle& operator=(ReaderHandle other) noexcept {
+        std::swap(_state, other._state);
+        return *this;
+    }
+    ~ReaderHandle() {
+        if (_state) {
+            _state->RemoveReader();
+        }
+    }
+
+    TaskState<T>* operator->() const { return _state.get(); }
+    explicit operator bool() const { return _state != nullptr; }
+
+private:
+    std::shared_ptr<TaskState<T>> _state;
 };
 
 template <>
@@ -235,7 +284,9 @@ public:
 
 // An asynchronous operation. A coroutine returning Task starts at once and
 // runs to its first suspension; it can be awaited (by any number of
-// awaiters, each receiving a copy of the result), carries its exception to
+// awaiters, each receiving a copy of the result, except that awaiting the
+// only remaining task of a result as an rvalue moves the result out: write
+// `co_await std::move(task)` for large results), carries its exception to
 // its awaiters, and may be dropped: it goes on, and a failure nobody
 // observed is reported to the platform log. Continuations run on the main
 // thread.
@@ -252,7 +303,7 @@ public:
     Task() = default;
     explicit Task(std::shared_ptr<State> state) : _state(std::move(state)) {}
 
-    bool IsValid() const { return _state != nullptr; }
+    bool IsValid() const { return static_cast<bool>(_state); }
     bool IsCompleted() const { return _state && _state->IsCompleted(); }
 
     // Completed with an exception. Asking does not count as observing it.
@@ -277,7 +328,7 @@ public:
     }
 
     struct Awaiter {
-        std::shared_ptr<State> state;
+        detail::ReaderHandle<T> state;
         bool await_ready() const { return state->IsCompleted(); }
         template <typename Promise>
         bool await_suspend(std::coroutine_handle<Promise> awaiting) {
@@ -286,18 +337,16 @@ public:
         T await_resume() {
             if constexpr (std::is_void_v<T>) {
                 state->Value();
+            } else if (state->IsSoleReader()) {
+                return state->TakeValue();
             } else {
                 return state->Value();
             }
         }
     };
 
-    Awaiter operator co_await() const {
-        if (!_state) {
-            throw std::logic_error("awaiting an empty task");
-        }
-        return Awaiter{_state};
-    }
+    Awaiter operator co_await() const& { return Awaiter{Checked(_state)}; }
+    Awaiter operator co_await() && { return Awaiter{Checked(std::move(_state))}; }
 
     static Task FromException(std::exception_ptr error) {
         auto state = std::make_shared<State>();
@@ -306,7 +355,14 @@ public:
     }
 
 private:
-    std::shared_ptr<State> _state;
+    static detail::ReaderHandle<T> Checked(detail::ReaderHandle<T> state) {
+        if (!state) {
+            throw std::logic_error("awaiting an empty task");
+        }
+        return state;
+    }
+
+    detail::ReaderHandle<T> _state;
 };
 
 namespace detail {

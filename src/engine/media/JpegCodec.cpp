@@ -39,7 +39,7 @@ std::shared_ptr<Texture2D> JpegCodec::Decode(std::span<const std::uint8_t> bytes
         return nullptr;
     }
     try {
-        auto texture = std::make_shared<Texture2D>(width, height);
+        auto texture = Texture2D::CreateForOverwrite(width, height);
         // A warning (such as data ending early) fails the decode: the rest of
         // the picture would be made up by the decoder.
         int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;

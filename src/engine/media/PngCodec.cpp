@@ -16,7 +16,12 @@ constexpr std::array<std::uint8_t, 12> END_CHUNK = {0, 0, 0, 0, 'I', 'E', 'N', '
 
 // libpng stops reading once it has the pixels, so a file cut after its image
 // data would decode; a download cut short must not pass for a whole file.
+// The chunk nearly always ends the file, so the tail is looked at first.
 bool HasEndChunk(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= END_CHUNK.size() &&
+        std::equal(END_CHUNK.begin(), END_CHUNK.end(), bytes.end() - END_CHUNK.size())) {
+        return true;
+    }
     return std::search(bytes.begin(), bytes.end(), END_CHUNK.begin(), END_CHUNK.end()) != bytes.end();
 }
 
@@ -55,7 +60,7 @@ std::shared_ptr<Texture2D> PngCodec::Decode(std::span<const std::uint8_t> bytes,
     }
     image.format = PNG_FORMAT_RGBA;
     try {
-        auto texture = std::make_shared<Texture2D>(static_cast<int>(image.width), static_cast<int>(image.height));
+        auto texture = Texture2D::CreateForOverwrite(static_cast<int>(image.width), static_cast<int>(image.height));
         if (!png_image_finish_read(&image, nullptr, texture->Pixels().data(), RowStride(*texture), nullptr)) {
             return nullptr;
         }

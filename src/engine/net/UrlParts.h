@@ -17,7 +17,12 @@ struct UrlParts {
     std::string path;
 
     // None for a malformed URL or one of a scheme the client does not know.
-    static std::optional<UrlParts> Parse(const std::string& url);
+    // With a base, a relative reference (a redirect's Location) is read
+    // against it.
+    static std::optional<UrlParts> Parse(const std::string& url, const std::string& base = {});
+
+    // "localhost", 127.0.0.0/8 or ::1: this machine.
+    bool IsLoopback() const;
 };
 
 // The URL without its query and fragment, for log lines: queries carry ids

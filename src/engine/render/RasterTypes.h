@@ -62,9 +62,13 @@ struct ScreenTriangle {
 };
 
 // The buffers one camera draws into, with the viewport's pixel bounds
-// (columns and rows, end excluded).
+// (columns and rows, end excluded). The colour is the target texture's
+// pixels, taken once before drawing starts, so the bands drawn on other
+// threads do not count as changes of the texture one by one.
 struct RasterTarget {
-    Texture2D& color;
+    std::uint8_t* color;  // RGBA8, rows top first
+    int width;
+    int height;
     std::vector<float>& depth;         // per pixel of the target
     std::vector<std::uint8_t>& mask;   // per pixel of the target
     int columnBegin;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/render/BandWorkers.h"
@@ -37,23 +38,25 @@ PixelBounds BoundsOf(const Rect& viewport, const Texture2D& target) {
             row(viewport.y)};
 }
 
-void FillRows(Texture2D& target, const PixelBounds& bounds, int rowBegin, int rowEnd, const Color& color) {
+void FillRows(const RasterTarget& target, int rowBegin, int rowEnd, const Color& color) {
     Color32 value{static_cast<std::uint8_t>(std::lround(std::clamp(color.r, 0.0f, 1.0f) * 255.0f)),
                   static_cast<std::uint8_t>(std::lround(std::clamp(color.g, 0.0f, 1.0f) * 255.0f)),
                   static_cast<std::uint8_t>(std::lround(std::clamp(color.b, 0.0f, 1.0f) * 255.0f)),
                   static_cast<std::uint8_t>(std::lround(std::clamp(color.a, 0.0f, 1.0f) * 255.0f))};
     for (int row = rowBegin; row < rowEnd; ++row) {
-        auto* pixel = reinterpret_cast<Color32*>(target.Row(row).data());
-        std::fill(pixel + bounds.columnBegin, pixel + bounds.columnEnd, value);
+        auto* pixel = reinterpret_cast<Color32*>(target.color) + static_cast<std::ptrdiff_t>(row) * target.width;
+        std::fill(pixel + target.columnBegin, pixel + target.columnEnd, value);
     }
 }
 
 void CopyInto(const Texture2D& source, Texture2D& target, const PixelBounds& bounds) {
+    std::uint8_t* pixels = target.Pixels().data();
+    const std::size_t rowBytes = static_cast<std::size_t>(target.Width()) * Texture2D::BYTES_PER_PIXEL;
     for (int row = bounds.rowBegin; row < bounds.rowEnd; ++row) {
         auto from = source.Row(row - bounds.rowBegin);
-        auto to = target.Row(row);
         std::copy_n(from.begin(), static_cast<std::size_t>(bounds.columnEnd - bounds.columnBegin) * Texture2D::BYTES_PER_PIXEL,
-                    to.begin() + static_cast<std::ptrdiff_t>(bounds.columnBegin) * Texture2D::BYTES_PER_PIXEL);
+                    pixels + static_cast<std::size_t>(row) * rowBytes +
+                        static_cast<std::size_t>(bounds.columnBegin) * Texture2D::BYTES_PER_PIXEL);
     }
 }
 
@@ -106,7 +109,8 @@ struct SceneRasterizer::Impl {
         std::size_t pixels = static_cast<std::size_t>(target.Width()) * static_cast<std::size_t>(target.Height());
         depth.resize(pixels);
         mask.resize(pixels);
-        RasterTarget raster{target, depth, mask, bounds.columnBegin, bounds.columnEnd, bounds.rowBegin, bounds.rowEnd};
+        RasterTarget raster{target.Pixels().data(), target.Width(), target.Height(), depth, mask,
+                            bounds.columnBegin, bounds.columnEnd, bounds.rowBegin, bounds.rowEnd};
         TrianglePipeline pipeline(viewport, target.Height(), raster);
         paintedCanvases.clear();
         SceneDrawList list(camera, pipeline, [this](const ui::Canvas& canvas) { return PaintCanvas(canvas); });
@@ -119,10 +123,10 @@ struct SceneRasterizer::Impl {
             int rowBegin = bounds.rowBegin + rows * band / bands;
             int rowEnd = bounds.rowBegin + rows * (band + 1) / bands;
             if (clearColor) {
-                FillRows(target, bounds, rowBegin, rowEnd, camera.backgroundColor());
+                FillRows(raster, rowBegin, rowEnd, camera.backgroundColor());
             }
             for (int row = rowBegin; row < rowEnd; ++row) {
-                std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(target.Width());
+                std::size_t start = static_cast<std::size_t>(row) * static_cast<std::size_t>(raster.width);
                 std::fill(depth.begin() + static_cast<std::ptrdiff_t>(start + bounds.columnBegin),
                           depth.begin() + static_cast<std::ptrdiff_t>(start + bounds.columnEnd), 1.0f);
                 std::fill(mask.begin() + static_cast<std::ptrdiff_t>(start + bounds.columnBegin),
@@ -160,7 +164,7 @@ void SceneRasterizer::Render(const scene3d::Camera& camera, Texture2D& target) {
     auto picture = std::make_unique<Texture2D>(width, height);
     if (camera.clearFlags() == scene3d::Camera::ClearFlags::Nothing) {
         for (int row = 0; row < height; ++row) {
-            auto from = target.Row(bounds.rowBegin + row);
+            auto from = std::as_const(target).Row(bounds.rowBegin + row);
             std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(bounds.columnBegin) * Texture2D::BYTES_PER_PIXEL,
                         static_cast<std::size_t>(width) * Texture2D::BYTES_PER_PIXEL, picture->Row(row).begin());
         }

@@ -183,8 +183,8 @@ void FillRows(const ScreenTriangle& t, const RasterTarget& target, const Edge (&
     const RasterStyle& style = t.style;
     const bool textured = style.texture != nullptr;
     const TextureView texture = textured ? TextureView(*style.texture) : TextureView();
-    const std::size_t width = static_cast<std::size_t>(target.color.Width());
-    std::uint8_t* colors = target.color.Pixels().data();
+    const std::size_t width = static_cast<std::size_t>(target.width);
+    std::uint8_t* colors = target.color;
     for (int row = firstRow; row <= lastRow; ++row) {
         const std::int64_t rowSteps = row - firstRow;
         std::int64_t first = 0;

@@ -7,8 +7,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -17,22 +15,6 @@
 
 namespace engine::ui {
 namespace {
-
-void CollectRootCanvases(Node& node, std::vector<Canvas*>& canvases) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
-    if (auto* canvas = node.GetComponent<Canvas>()) {
-        // A disabled canvas draws nothing of its tree.
-        if (canvas->enabled()) {
-            canvases.push_back(canvas);
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectRootCanvases(*node.GetChild(i), canvases);
-    }
-}
 
 bool InsideMasks(const Node& node, glm::vec2 point) {
     for (const Node* up = &node; up; up = up->parent()) {
@@ -119,12 +101,7 @@ std::optional<glm::vec2> GraphicRaycaster::CanvasPlanePoint(const Canvas& canvas
 }
 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
-    std::vector<Canvas*> canvases;
-    for (Scene* scene : SceneManager::LoadedScenes()) {
-        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            CollectRootCanvases(*scene->GetRoot(i), canvases);
-        }
-    }
+    std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
     std::vector<Canvas*> worldCanvases;
     std::erase_if(canvases, [&](Canvas* canvas) {
         bool world = canvas->renderMode == Canvas::RenderMode::WorldSpace;
@@ -133,8 +110,6 @@ std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
         }
         return world;
     });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<Graphic*> hits;
     for (const auto& [canvas, planePoint] : WorldCanvasesUnder(worldCanvases, screenPoint)) {
         CollectHits(canvas->node(), planePoint, hits);

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "Journal.h"
 #include "engine/core/Application.h"
 #include "engine/core/Delay.h"
@@ -77,6 +80,30 @@ TEST(FrameOrderTest, StepInsideAFrameIsRefused) {
     loop.Step();
     EXPECT_EQ(Time::frameCount(), 1);
     EXPECT_EQ(log.Of(LogKind::Error).size(), 1u);
+}
+
+// A completion from another thread must not wait for the next frame: the
+// real-time loop runs it between frames, and what it posts in turn too.
+TEST(FrameOrderTest, TheRealTimeLoopRunsPostedWorkBetweenFrames) {
+    Application::SetTargetFrameRate(1);
+    int firstFrame = -1;
+    std::vector<int> framesSeen;
+    std::thread worker;
+    MainThread::Post([&] {
+        firstFrame = Time::frameCount();
+        worker = std::thread([&] {
+            MainThread::Post([&] {
+                framesSeen.push_back(Time::frameCount());
+                MainThread::Post([&] {
+                    framesSeen.push_back(Time::frameCount());
+                    Application::Quit();
+                });
+            });
+        });
+    });
+    Application::Run();
+    worker.join();
+    EXPECT_THAT(framesSeen, ElementsAre(firstFrame, firstFrame));
 }
 
 }  // namespace

@@ -82,6 +82,36 @@ TEST_F(TaskTest, EveryAwaiterOfOneTaskReceivesTheResult) {
     EXPECT_EQ(second.Result(), "x2");
 }
 
+// Counts its copies, so a test sees whether a result was moved or copied.
+struct CopyCounted {
+    int* copies;
+    explicit CopyCounted(int* counter) : copies(counter) {}
+    CopyCounted(const CopyCounted& other) : copies(other.copies) { ++*copies; }
+    CopyCounted(CopyCounted&&) noexcept = default;
+};
+
+Task<bool> TakeResult(Task<CopyCounted> task) {
+    CopyCounted value = co_await std::move(task);
+    co_return value.copies != nullptr;
+}
+
+TEST_F(TaskTest, TheOnlyAwaiterOfAResultTakesItAndAnotherHolderKeepsItsCopy) {
+    int copies = 0;
+    TaskCompletionSource<CopyCounted> source;
+    auto sole = TakeResult(source.GetTask());
+    source.SetResult(CopyCounted(&copies));
+    ASSERT_TRUE(sole.Result());
+    EXPECT_EQ(copies, 0);
+
+    TaskCompletionSource<CopyCounted> sharedSource;
+    auto kept = sharedSource.GetTask();
+    auto copied = TakeResult(kept);
+    sharedSource.SetResult(CopyCounted(&copies));
+    ASSERT_TRUE(copied.Result());
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(kept.Result().copies, &copies);
+}
+
 TEST_F(TaskTest, UnobservedFailureOfADroppedTaskReachesTheLogHook) {
     std::string logged;
     auto subscription = Log::MessageReceived().Add([&](LogKind kind, const std::string& message, const std::string&) {

@@ -80,10 +80,10 @@ public:
         return *light;
     }
 
-    Texture2D Draw(const Camera& camera, int threads = 1) {
-        Texture2D frame = *Filled(SIDE, SIDE, MARKER);
+    std::shared_ptr<Texture2D> Draw(const Camera& camera, int threads = 1) {
+        auto frame = Filled(SIDE, SIDE, MARKER);
         render::SceneRasterizer rasterizer(threads);
-        rasterizer.Render(camera, frame);
+        rasterizer.Render(camera, *frame);
         return frame;
     }
 
@@ -95,15 +95,15 @@ TEST_F(SceneRasterizerTest, TheLitFaceOfABoxIsBrighterThanItsSide) {
     Camera& camera = AddCamera({2.5f, 1.5f, -4});
     AddBox("Box", {0, 0, 0}, Color::White());
     AddLight({0, 0, 0});  // shining along +Z onto the box's front (-Z) face
-    Texture2D frame = Draw(camera);
+    auto frame = Draw(camera);
 
-    Color32 front = At(frame, camera.WorldToScreenPoint({0, 0, -0.5f}));
-    Color32 side = At(frame, camera.WorldToScreenPoint({0.5f, 0, 0}));
-    Color32 top = At(frame, camera.WorldToScreenPoint({0, 0.5f, 0}));
+    Color32 front = At(*frame, camera.WorldToScreenPoint({0, 0, -0.5f}));
+    Color32 side = At(*frame, camera.WorldToScreenPoint({0.5f, 0, 0}));
+    Color32 top = At(*frame, camera.WorldToScreenPoint({0, 0.5f, 0}));
     EXPECT_EQ(front, (Color32{255, 255, 255, 255})) << "ambient plus the full light, clamped";
     EXPECT_EQ(side, (Color32{51, 51, 51, 255})) << "ambient alone";
     EXPECT_EQ(top, side);
-    EXPECT_EQ(frame.GetPixel(0, 0), (Color32{0, 0, 0, 255})) << "the background";
+    EXPECT_EQ(frame->GetPixel(0, 0), (Color32{0, 0, 0, 255})) << "the background";
 }
 
 TEST_F(SceneRasterizerTest, LightIntensityAndColourScaleTheLitColour) {
@@ -111,7 +111,7 @@ TEST_F(SceneRasterizerTest, LightIntensityAndColourScaleTheLitColour) {
     AddBox("Box", {0, 0, 0}, Color{0.5f, 0.5f, 0.5f, 1});
     auto& light = AddLight({0, 0, 0}, 0.5f);
     light.SetColor({1, 0, 0, 1});
-    Color32 centre = At(Draw(camera), {SIDE / 2.0f, SIDE / 2.0f});
+    Color32 centre = At(*Draw(camera), {SIDE / 2.0f, SIDE / 2.0f});
     // 0.5 x (0.2 + 0.5) red, 0.5 x 0.2 green and blue.
     ExpectNear(centre, {89, 26, 26, 255});
 }
@@ -127,9 +127,9 @@ TEST_F(SceneRasterizerTest, APointLightFadesWithDistance) {
     auto& box = AddBox("Box", {0, 0, 0}, Color::White());
     box.node().transform().SetLocalScale({0.5f, 0.5f, 1});
     // Lit per vertex: the front corners are about 2 units away, (1 - 2/4)^2 of the light.
-    ExpectNear(At(Draw(camera), {SIDE / 2.0f, SIDE / 2.0f}), {62, 62, 62, 255});
+    ExpectNear(At(*Draw(camera), {SIDE / 2.0f, SIDE / 2.0f}), {62, 62, 62, 255});
     nodeLight->transform().SetPosition({0, 0, -5});
-    EXPECT_EQ(At(Draw(camera), {SIDE / 2.0f, SIDE / 2.0f}), (Color32{0, 0, 0, 255})) << "out of range";
+    EXPECT_EQ(At(*Draw(camera), {SIDE / 2.0f, SIDE / 2.0f}), (Color32{0, 0, 0, 255})) << "out of range";
 }
 
 class DepthOrderTest : public SceneRasterizerTest, public ::testing::WithParamInterface<bool> {};
@@ -144,9 +144,9 @@ TEST_P(DepthOrderTest, TheNearerBoxHidesTheFartherWhateverTheOrder) {
         AddBox("Far", {0.5f, 0, 1}, {0, 0, 1, 1});
         AddBox("Near", {0, 0, 0}, {1, 0, 0, 1});
     }
-    Texture2D frame = Draw(camera);
-    EXPECT_EQ(At(frame, camera.WorldToScreenPoint({0.2f, 0, -0.5f})), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(At(frame, camera.WorldToScreenPoint({0.9f, 0, 0.5f})), (Color32{0, 0, 255, 255}));
+    auto frame = Draw(camera);
+    EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({0.2f, 0, -0.5f})), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({0.9f, 0, 0.5f})), (Color32{0, 0, 255, 255}));
 }
 
 INSTANTIATE_TEST_SUITE_P(NearFirstOrLast, DepthOrderTest, ::testing::Bool());
@@ -156,10 +156,10 @@ TEST_F(SceneRasterizerTest, BackFacesAreNotDrawn) {
     mesh->Add(Mesh::Primitive::Plane, Mesh::Place({0, 0, 0}, {4, 1, 4}), Color::White());
     Node::Create("Floor")->AddComponent<scene3d::MeshRenderer>()->SetMesh(mesh);
     Camera& above = AddCamera({0, 3, -0.01f});
-    EXPECT_NE(At(Draw(above), {SIDE / 2.0f, SIDE / 2.0f}), (Color32{0, 0, 0, 255}));
+    EXPECT_NE(At(*Draw(above), {SIDE / 2.0f, SIDE / 2.0f}), (Color32{0, 0, 0, 255}));
     above.SetEnabled(false);
     Camera& below = AddCamera({0, -3, -0.01f});
-    EXPECT_EQ(At(Draw(below), {SIDE / 2.0f, SIDE / 2.0f}), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(At(*Draw(below), {SIDE / 2.0f, SIDE / 2.0f}), (Color32{0, 0, 0, 255}));
 }
 
 TEST_F(SceneRasterizerTest, GeometryCrossingTheNearPlaneIsClipped) {
@@ -167,12 +167,12 @@ TEST_F(SceneRasterizerTest, GeometryCrossingTheNearPlaneIsClipped) {
     auto& box = AddBox("Wall", {0, 0, 1}, Color::White());
     box.node().transform().SetLocalScale({10, 10, 10});  // the camera stands inside, near the back wall
     scene3d::Light::SetAmbientLight(Color::White());
-    Texture2D frame = Draw(camera);
-    EXPECT_EQ(frame.GetPixel(0, 0), (Color32{0, 0, 0, 255})) << "from inside, the box's faces are back faces";
+    auto frame = Draw(camera);
+    EXPECT_EQ(frame->GetPixel(0, 0), (Color32{0, 0, 0, 255})) << "from inside, the box's faces are back faces";
     box.node().transform().SetLocalScale({10, 10, 1});
     box.node().transform().SetPosition({0, 0, 0.4f});  // the front face behind the camera, the back one ahead
     frame = Draw(camera);
-    EXPECT_EQ(frame.GetPixel(SIDE / 2, SIDE / 2), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(frame->GetPixel(SIDE / 2, SIDE / 2), (Color32{0, 0, 0, 255}));
 }
 
 // An eyepiece: a sprite behind a circular mask, filmed by an orthographic camera into a texture.
@@ -248,13 +248,13 @@ TEST_F(EyepieceTest, ALitSpriteFollowsTheLightsIntensity) {
 }
 
 TEST_F(EyepieceTest, ACameraWithATargetTextureDrawsOnlyThere) {
-    Texture2D frame = *Filled(SIDE, SIDE, MARKER);
+    auto frame = Filled(SIDE, SIDE, MARKER);
     render::SceneRasterizer rasterizer;
-    rasterizer.RenderCameras(frame);
+    rasterizer.RenderCameras(*frame);
     EXPECT_EQ(Pixel(32, 20), (Color32{255, 0, 0, 255}));
     for (int y = 0; y < SIDE; ++y) {
         for (int x = 0; x < SIDE; ++x) {
-            ASSERT_EQ(frame.GetPixel(x, y), MARKER) << x << ", " << y;
+            ASSERT_EQ(frame->GetPixel(x, y), MARKER) << x << ", " << y;
         }
     }
 }
@@ -287,12 +287,12 @@ TEST_F(SceneRasterizerTest, AViewportLimitsTheCamerasPixels) {
     Camera& camera = AddCamera({0, 0, -5});
     camera.SetBackgroundColor({0, 0, 1, 1});
     camera.SetPixelRect({0, 0, SIDE / 2.0f, SIDE});
-    Texture2D frame = Draw(camera);
-    EXPECT_EQ(frame.GetPixel(SIDE / 4, SIDE / 2), (Color32{0, 0, 255, 255}));
-    EXPECT_EQ(frame.GetPixel(SIDE * 3 / 4, SIDE / 2), MARKER);
+    auto frame = Draw(camera);
+    EXPECT_EQ(frame->GetPixel(SIDE / 4, SIDE / 2), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(frame->GetPixel(SIDE * 3 / 4, SIDE / 2), MARKER);
     camera.SetClearFlags(Camera::ClearFlags::Nothing);
     frame = Draw(camera);
-    EXPECT_EQ(frame.GetPixel(SIDE / 4, SIDE / 2), MARKER) << "nothing cleared";
+    EXPECT_EQ(frame->GetPixel(SIDE / 4, SIDE / 2), MARKER) << "nothing cleared";
 }
 
 TEST_F(SceneRasterizerTest, SpritesBlendBackToFrontOverOpaqueGeometry) {
@@ -311,7 +311,7 @@ TEST_F(SceneRasterizerTest, SpritesBlendBackToFrontOverOpaqueGeometry) {
     addSprite("Near", 0, {1, 0, 0, 0.5f});
     addSprite("Far", 1, {0, 1, 0, 0.5f});
     addSprite("Hidden", 3, {1, 1, 1, 1});
-    Color32 centre = At(Draw(camera), {SIDE / 2.0f, SIDE / 2.0f});
+    Color32 centre = At(*Draw(camera), {SIDE / 2.0f, SIDE / 2.0f});
     // Blue box, then green over it at half, then red over that at half.
     EXPECT_EQ(centre, (Color32{128, 64, 64, 255}));
 }
@@ -325,10 +325,10 @@ TEST_F(SceneRasterizerTest, AWorldSpaceCanvasIsDrawnAsAQuadOfItsPicture) {
     node->transform().SetLocalScale({0.01f, 0.01f, 0.01f});
     node->transform().SetPosition({1, 0, 0});
 
-    Texture2D frame = *Filled(SIDE, SIDE, MARKER);
+    auto frame = Filled(SIDE, SIDE, MARKER);
     render::SceneRasterizer rasterizer;
-    rasterizer.Render(camera, frame);
-    EXPECT_EQ(At(frame, camera.WorldToScreenPoint({1, 0, 0})), (Color32{0, 0, 0, 255})) << "no painter, no canvas";
+    rasterizer.Render(camera, *frame);
+    EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({1, 0, 0})), (Color32{0, 0, 0, 255})) << "no painter, no canvas";
 
     rasterizer.SetCanvasPainter([](const ui::Canvas&, Texture2D& into) {
         ASSERT_EQ(into.Width(), 200);
@@ -339,10 +339,10 @@ TEST_F(SceneRasterizerTest, AWorldSpaceCanvasIsDrawnAsAQuadOfItsPicture) {
             }
         }
     });
-    rasterizer.Render(camera, frame);
-    EXPECT_EQ(At(frame, camera.WorldToScreenPoint({1, 0.4f, 0})), (Color32{255, 0, 0, 255})) << "its top";
-    EXPECT_EQ(At(frame, camera.WorldToScreenPoint({1.9f, -0.4f, 0})), (Color32{0, 255, 0, 255}));
-    EXPECT_EQ(At(frame, camera.WorldToScreenPoint({-0.1f, 0, 0})), (Color32{0, 0, 0, 255})) << "beside it";
+    rasterizer.Render(camera, *frame);
+    EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({1, 0.4f, 0})), (Color32{255, 0, 0, 255})) << "its top";
+    EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({1.9f, -0.4f, 0})), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({-0.1f, 0, 0})), (Color32{0, 0, 0, 255})) << "beside it";
 }
 
 // A bench of primitives, a masked sprite and a light, as the threaded comparison's scene.
@@ -365,13 +365,13 @@ void BuildBench() {
 TEST_F(SceneRasterizerTest, ThreadsDrawTheSamePicture) {
     BuildBench();
     Camera& camera = AddCamera({2, 1.5f, -4});
-    Texture2D single = Draw(camera, 1);
-    Texture2D threaded = Draw(camera, 4);
-    EXPECT_TRUE(std::equal(single.Pixels().begin(), single.Pixels().end(), threaded.Pixels().begin()));
+    auto single = Draw(camera, 1);
+    auto threaded = Draw(camera, 4);
+    EXPECT_TRUE(std::equal(single->Pixels().begin(), single->Pixels().end(), threaded->Pixels().begin()));
     int drawn = 0;
     for (int y = 0; y < SIDE; ++y) {
         for (int x = 0; x < SIDE; ++x) {
-            drawn += single.GetPixel(x, y) != Color32{0, 0, 0, 255} ? 1 : 0;
+            drawn += single->GetPixel(x, y) != Color32{0, 0, 0, 255} ? 1 : 0;
         }
     }
     EXPECT_GT(drawn, SIDE * SIDE / 10) << "the scene is in view";
