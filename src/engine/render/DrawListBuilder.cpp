@@ -40,10 +40,23 @@ PixelBox PreserveAspect(PixelBox box, const Sprite& sprite, glm::vec2 pivot) {
 }  // namespace
 
 void DrawListBuilder::Build(DrawList& list) {
+    auto roots = ui::Canvas::RootCanvasesInDrawOrder();
+    // The cameras draw those, as quads of the scene.
+    std::erase_if(roots, [](const ui::Canvas* canvas) {
+        return canvas->renderMode == ui::Canvas::RenderMode::WorldSpace;
+    });
+    BuildBatches(roots, static_cast<float>(Screen::Height()), list);
+}
+
+void DrawListBuilder::BuildCanvas(ui::Canvas& canvas, float height, DrawList& list) {
+    BuildBatches({&canvas}, height, list);
+}
+
+void DrawListBuilder::BuildBatches(const std::vector<ui::Canvas*>& roots, float height, DrawList& list) {
     list.clear();
-    _frameHeight = static_cast<float>(Screen::Height());
+    _frameHeight = height;
     _batches.clear();
-    for (ui::Canvas* canvas : ui::Canvas::RootCanvasesInDrawOrder()) {
+    for (ui::Canvas* canvas : roots) {
         _batches.push_back({canvas->sortingOrder, &canvas->node(), {}});
     }
     // Visiting a batch may add the nested canvases it finds.
@@ -66,7 +79,7 @@ DrawListBuilder::Placement DrawListBuilder::PlacementOf(const Node& node) {
     for (const Node* up = &node; up; up = up->parent()) {
         chain.push_back(up);
     }
-    // From the top of the UI tree: its lower-left corner is the screen's origin.
+    // From the top of the UI tree: its lower-left corner is its canvas area's origin.
     auto top = chain.rbegin();
     while (top != chain.rend() && !ui::RectTransform::Find(*top)) {
         ++top;
@@ -77,10 +90,12 @@ DrawListBuilder::Placement DrawListBuilder::PlacementOf(const Node& node) {
     }
     const auto& rect = *ui::RectTransform::Find(*top);
     const auto* canvas = (*top)->GetComponent<ui::Canvas>();
-    float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    bool world = canvas && canvas->renderMode == ui::Canvas::RenderMode::WorldSpace;
+    float scale = canvas && !world ? canvas->scaleFactor() : 1.0f;
+    Rect area = canvas ? canvas->pixelRect() : Rect{};
     placement.rect = rect.rect();
     placement.pixelsPerUnit = {scale, scale};
-    placement.origin = -glm::vec2(placement.rect.x, placement.rect.y) * scale;
+    placement.origin = glm::vec2(area.x, area.y) - glm::vec2(placement.rect.x, placement.rect.y) * scale;
     placement.grouped = (*top)->GetComponent<ui::CanvasGroup>() != nullptr;
     for (auto below = top + 1; below != chain.rend(); ++below) {
         placement = Child(placement, **below);

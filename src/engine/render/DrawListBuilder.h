@@ -9,6 +9,7 @@
 #include "engine/render/DrawList.h"
 
 namespace engine::ui {
+class Canvas;
 class Graphic;
 class Image;
 class RectTransform;
@@ -17,7 +18,8 @@ class RectTransform;
 namespace engine::render {
 
 // Turns the canvases of the loaded scenes into drawing commands for a frame
-// of the screen's size: the root canvases in sorting order, a nested canvas
+// of the screen's size: the screen space root canvases in sorting order (a
+// screen space camera canvas over its camera's viewport), a nested canvas
 // that overrides sorting among them by its own order, every other node in
 // tree order (parents below children). Inactive nodes, disabled components
 // and fully transparent graphics add nothing. Rects are placed top-down
@@ -26,6 +28,9 @@ namespace engine::render {
 class DrawListBuilder {
 public:
     void Build(DrawList& list);
+    // The commands of one world space canvas's tree, for a picture of its
+    // plane (Canvas::pixelRect) that is height pixels high.
+    void BuildCanvas(ui::Canvas& canvas, float height, DrawList& list);
 
 private:
     // Where a node's rect lies on the screen: its own rect (pivot at the
@@ -47,6 +52,7 @@ private:
     static Placement PlacementOf(const Node& node);
     static Placement Child(const Placement& parent, const Node& child);
 
+    void BuildBatches(const std::vector<ui::Canvas*>& roots, float height, DrawList& list);
     void Visit(Node& node, const Placement& placement, bool batchRoot, DrawList& out);
     void AddGraphic(const ui::Graphic& graphic, const Placement& placement, DrawList& out) const;
     ImageDraw MakeImage(const ui::Image& image, const Placement& placement, ui::Color color) const;

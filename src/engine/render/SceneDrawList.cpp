@@ -186,7 +186,7 @@ void SceneDrawList::AddBlended(const Lighting& lighting, const CanvasTexture& ca
                           SpriteTextureCoordinates(*sprite, renderer->flipX(), renderer->flipY()), color,
                           renderer->lit(), RasterStyle{RasterKind::Blend, sprite->Texture().get(), test, 0.0f, false}}});
     }
-    for (const ui::Canvas* canvas : scene3d::ActiveComponents<ui::Canvas>()) {
+    for (ui::Canvas* canvas : scene3d::ActiveComponents<ui::Canvas>()) {
         const ui::RectTransform* rect = ui::RectTransform::Find(&canvas->node());
         if (canvas->renderMode != ui::Canvas::RenderMode::WorldSpace || !canvas->isRootCanvas() || !rect) {
             continue;

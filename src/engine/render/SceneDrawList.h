@@ -25,7 +25,7 @@ namespace engine::render {
 class SceneDrawList {
 public:
     // The picture of a world space canvas; null draws nothing for it.
-    using CanvasTexture = std::function<const Texture2D*(const ui::Canvas& canvas)>;
+    using CanvasTexture = std::function<const Texture2D*(ui::Canvas& canvas)>;
 
     SceneDrawList(const scene3d::Camera& camera, const TrianglePipeline& pipeline, const CanvasTexture& canvasTexture);
 

@@ -83,7 +83,7 @@ struct SceneRasterizer::Impl {
     std::map<const ui::Canvas*, std::unique_ptr<Texture2D>> canvasPictures;
     std::set<const ui::Canvas*> paintedCanvases;
 
-    const Texture2D* PaintCanvas(const ui::Canvas& canvas) {
+    const Texture2D* PaintCanvas(ui::Canvas& canvas) {
         if (!painter) {
             return nullptr;
         }
@@ -113,7 +113,7 @@ struct SceneRasterizer::Impl {
                             bounds.columnBegin, bounds.columnEnd, bounds.rowBegin, bounds.rowEnd};
         TrianglePipeline pipeline(viewport, target.Height(), raster);
         paintedCanvases.clear();
-        SceneDrawList list(camera, pipeline, [this](const ui::Canvas& canvas) { return PaintCanvas(canvas); });
+        SceneDrawList list(camera, pipeline, [this](ui::Canvas& canvas) { return PaintCanvas(canvas); });
         std::erase_if(canvasPictures, [this](const auto& entry) { return !paintedCanvases.contains(entry.first); });
 
         int rows = bounds.rowEnd - bounds.rowBegin;

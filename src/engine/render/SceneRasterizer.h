@@ -27,7 +27,7 @@ class SceneRasterizer {
 public:
     // Paints a world space canvas's tree into a texture of the canvas's size
     // (one pixel per canvas unit, rows top first, cleared to transparent).
-    using CanvasPainter = std::function<void(const ui::Canvas& canvas, Texture2D& into)>;
+    using CanvasPainter = std::function<void(ui::Canvas& canvas, Texture2D& into)>;
 
     explicit SceneRasterizer(int threadCount = 1);
     ~SceneRasterizer();

@@ -330,7 +330,7 @@ TEST_F(SceneRasterizerTest, AWorldSpaceCanvasIsDrawnAsAQuadOfItsPicture) {
     rasterizer.Render(camera, *frame);
     EXPECT_EQ(At(*frame, camera.WorldToScreenPoint({1, 0, 0})), (Color32{0, 0, 0, 255})) << "no painter, no canvas";
 
-    rasterizer.SetCanvasPainter([](const ui::Canvas&, Texture2D& into) {
+    rasterizer.SetCanvasPainter([](ui::Canvas&, Texture2D& into) {
         ASSERT_EQ(into.Width(), 200);
         ASSERT_EQ(into.Height(), 100);
         for (int y = 0; y < 100; ++y) {
