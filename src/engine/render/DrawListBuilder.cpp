@@ -40,37 +40,26 @@ PixelBox PreserveAspect(PixelBox box, const Sprite& sprite, glm::vec2 pivot) {
 }  // namespace
 
 void DrawListBuilder::Build(DrawList& list) {
-    auto roots = ui::Canvas::RootCanvasesInDrawOrder();
+    auto canvases = ui::Canvas::SortedCanvases();
     // The cameras draw those, as quads of the scene.
-    std::erase_if(roots, [](const ui::Canvas* canvas) {
-        return canvas->renderMode == ui::Canvas::RenderMode::WorldSpace;
+    std::erase_if(canvases, [](const ui::Canvas* canvas) {
+        return canvas->rootCanvas().renderMode == ui::Canvas::RenderMode::WorldSpace;
     });
-    BuildBatches(roots, static_cast<float>(Screen::Height()), list);
+    BuildFrom(canvases, static_cast<float>(Screen::Height()), list);
 }
 
 void DrawListBuilder::BuildCanvas(ui::Canvas& canvas, float height, DrawList& list) {
-    BuildBatches({&canvas}, height, list);
+    auto canvases = ui::Canvas::SortedCanvases();
+    std::erase_if(canvases, [&](const ui::Canvas* other) { return &other->rootCanvas() != &canvas; });
+    BuildFrom(canvases, height, list);
 }
 
-void DrawListBuilder::BuildBatches(const std::vector<ui::Canvas*>& roots, float height, DrawList& list) {
+void DrawListBuilder::BuildFrom(const std::vector<ui::Canvas*>& canvases, float height, DrawList& list) {
     list.clear();
     _frameHeight = height;
-    _batches.clear();
-    for (ui::Canvas* canvas : roots) {
-        _batches.push_back({canvas->sortingOrder, &canvas->node(), {}});
-    }
-    // Visiting a batch may add the nested canvases it finds.
-    for (std::size_t i = 0; i < _batches.size(); ++i) {
-        DrawList commands;
-        Node& root = *_batches[i].root;
-        Visit(root, PlacementOf(root), true, commands);
-        _batches[i].commands = std::move(commands);
-    }
-    std::stable_sort(_batches.begin(), _batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.sortingOrder < b.sortingOrder; });
-    for (auto& batch : _batches) {
-        list.insert(list.end(), std::make_move_iterator(batch.commands.begin()),
-                    std::make_move_iterator(batch.commands.end()));
+    for (ui::Canvas* canvas : canvases) {
+        Node& root = canvas->node();
+        Visit(root, PlacementOf(root), true, list);
     }
 }
 
@@ -118,16 +107,13 @@ DrawListBuilder::Placement DrawListBuilder::Child(const Placement& parent, const
     return placement;
 }
 
-void DrawListBuilder::Visit(Node& node, const Placement& placement, bool batchRoot, DrawList& out) {
+void DrawListBuilder::Visit(Node& node, const Placement& placement, bool canvasRoot, DrawList& out) {
     if (!node.activeInHierarchy()) {
         return;
     }
-    if (auto* canvas = node.GetComponent<ui::Canvas>(); canvas && !batchRoot) {
-        if (!canvas->enabled()) {
-            return;
-        }
-        if (canvas->overrideSorting) {
-            _batches.push_back({canvas->sortingOrder, &node, {}});
+    if (auto* canvas = node.GetComponent<ui::Canvas>(); canvas && !canvasRoot) {
+        // A canvas that sorts apart is drawn in its own turn.
+        if (!canvas->enabled() || canvas->sortsApart()) {
             return;
         }
     }

@@ -27,20 +27,13 @@ bool InsideMasks(const Node& node, glm::vec2 point) {
     return true;
 }
 
-// Pre-order, so later entries are drawn over earlier ones.
-void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
+void CollectHit(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
     for (auto* graphic : node.GetComponents<Graphic>()) {
         if (graphic->enabled() && graphic->raycastTarget && RectTransform::Of(node).ContainsScreenPoint(point) &&
             InsideMasks(node, point) && CanvasGroup::AllowsRaycasts(node)) {
             hits.push_back(graphic);
-            break;
+            return;
         }
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectHits(*node.GetChild(i), point, hits);
     }
 }
 
@@ -68,7 +61,8 @@ std::vector<std::pair<Canvas*, glm::vec2>> WorldCanvasesUnder(const std::vector<
 
 std::optional<glm::vec2> GraphicRaycaster::CanvasPlanePoint(const Canvas& canvas, glm::vec2 screenPoint,
                                                             float* distance) {
-    const scene3d::Camera* camera = canvas.eventCamera();
+    const Canvas& root = canvas.rootCanvas();
+    const scene3d::Camera* camera = root.eventCamera();
     if (!camera || camera->targetTexture()) {
         return std::nullopt;
     }
@@ -78,7 +72,7 @@ std::optional<glm::vec2> GraphicRaycaster::CanvasPlanePoint(const Canvas& canvas
         return std::nullopt;
     }
     scene3d::Ray ray = camera->ScreenPointToRay(screenPoint);
-    const Transform& transform = canvas.node().transform();
+    const Transform& transform = root.node().transform();
     glm::vec3 normal = transform.forward();
     float facing = glm::dot(ray.direction, normal);
     if (std::abs(facing) < 1e-6f) {
@@ -91,7 +85,7 @@ std::optional<glm::vec2> GraphicRaycaster::CanvasPlanePoint(const Canvas& canvas
     if (distance) {
         *distance = along;
     }
-    const RectTransform* rectTransform = RectTransform::Find(&canvas.node());
+    const RectTransform* rectTransform = RectTransform::Find(&root.node());
     if (!rectTransform) {
         return std::nullopt;
     }
@@ -101,21 +95,18 @@ std::optional<glm::vec2> GraphicRaycaster::CanvasPlanePoint(const Canvas& canvas
 }
 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
-    std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+    std::vector<Canvas*> screenCanvases;
     std::vector<Canvas*> worldCanvases;
-    std::erase_if(canvases, [&](Canvas* canvas) {
-        bool world = canvas->renderMode == Canvas::RenderMode::WorldSpace;
-        if (world) {
-            worldCanvases.push_back(canvas);
-        }
-        return world;
-    });
+    for (Canvas* canvas : Canvas::SortedCanvases()) {
+        bool world = canvas->rootCanvas().renderMode == Canvas::RenderMode::WorldSpace;
+        (world ? worldCanvases : screenCanvases).push_back(canvas);
+    }
     std::vector<Graphic*> hits;
     for (const auto& [canvas, planePoint] : WorldCanvasesUnder(worldCanvases, screenPoint)) {
-        CollectHits(canvas->node(), planePoint, hits);
+        canvas->ForEachDrawnNode([&, point = planePoint](Node& node) { CollectHit(node, point, hits); });
     }
-    for (Canvas* canvas : canvases) {
-        CollectHits(canvas->node(), screenPoint, hits);
+    for (Canvas* canvas : screenCanvases) {
+        canvas->ForEachDrawnNode([&](Node& node) { CollectHit(node, screenPoint, hits); });
     }
     std::reverse(hits.begin(), hits.end());
     return hits;
