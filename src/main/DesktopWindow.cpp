@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/Clipboard.h"
 #include "engine/core/Screen.h"
 #include "host/DesktopHost.h"
 #include "main/DesktopSession.h"
@@ -12,6 +13,13 @@ namespace ktplox {
 namespace {
 
 [[noreturn]] void SdlFailed(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+std::string ReadClipboard() {
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+}
 
 }  // namespace
 
@@ -38,6 +46,7 @@ DesktopWindow::DesktopWindow(DesktopSession& session, int width, int height)
         engine::Screen::SetDpi(dpi);
     }
     SDL_StartTextInput();
+    engine::Clipboard::SetHook({ReadClipboard, [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
     int shownWidth = width;
     int shownHeight = height;
     SDL_GetWindowSize(_window, &shownWidth, &shownHeight);
@@ -47,6 +56,7 @@ DesktopWindow::DesktopWindow(DesktopSession& session, int width, int height)
 
 DesktopWindow::~DesktopWindow() {
     engine::Application::SetRenderer(nullptr);
+    engine::Clipboard::SetHook({});
     SDL_StopTextInput();
     if (_frameTexture) {
         SDL_DestroyTexture(_frameTexture);

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/foundation/SceneNavigationUtils.h"
-
 namespace ktplox {
 
 // The command line of ktplox:
@@ -24,8 +22,8 @@ struct LaunchOptions {
     bool headless = false;
     std::filesystem::path script;
     std::filesystem::path shots;
-    // The first scene, any registered one; the start-up scene by default.
-    std::string scene = SceneNavigationUtils::SPLASH_SCENE_NAME;
+    // The first scene; empty for the start-up scene.
+    std::string scene;
 
     // The arguments after the program name. Throws std::invalid_argument
     // with the reason and USAGE.

@@ -1,6 +1,7 @@
 #include "main/SdlInput.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Input.h"
 
@@ -30,6 +31,12 @@ void MouseButton(const SDL_MouseButtonEvent& event, int height) {
 
 void MouseMotion(const SDL_MouseMotionEvent& event, int height) {
     const auto position = FromWindow(static_cast<float>(event.x), static_cast<float>(event.y), height);
+    if (event.state == 0) {
+        // A mouse moving unpressed is still over the UI: hover looks follow it.
+        engine::Input::PushPointer(
+            {PointerInput::Kind::Move, MousePointer(engine::PointerButton::Left), position, engine::PointerButton::Left});
+        return;
+    }
     for (std::uint8_t button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT}) {
         if (event.state & SDL_BUTTON(button)) {
             auto pointer = ButtonOf(button);
@@ -52,27 +59,36 @@ void Wheel(const SDL_MouseWheelEvent& event, int height) {
     engine::Input::PushPointer(scroll);
 }
 
-void Key(const SDL_KeyboardEvent& event) {
-    bool down = event.type == SDL_KEYDOWN;
-    switch (event.keysym.sym) {
-        case SDLK_ESCAPE:
-            // One back press per press, however long the key is held.
-            if (!event.repeat) {
-                down ? engine::Input::PressKey(engine::KeyCode::Escape)
-                     : engine::Input::ReleaseKey(engine::KeyCode::Escape);
-            }
-            break;
-        case SDLK_BACKSPACE:
-            down ? engine::Input::PressKey(engine::KeyCode::Backspace)
-                 : engine::Input::ReleaseKey(engine::KeyCode::Backspace);
-            break;
+std::optional<engine::KeyCode> KeyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: return engine::KeyCode::Escape;
+        case SDLK_BACKSPACE: return engine::KeyCode::Backspace;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            down ? engine::Input::PressKey(engine::KeyCode::Return) : engine::Input::ReleaseKey(engine::KeyCode::Return);
-            break;
-        default:
-            break;
+        case SDLK_KP_ENTER: return engine::KeyCode::Return;
+        case SDLK_DELETE: return engine::KeyCode::Delete;
+        case SDLK_LEFT: return engine::KeyCode::LeftArrow;
+        case SDLK_RIGHT: return engine::KeyCode::RightArrow;
+        case SDLK_HOME: return engine::KeyCode::Home;
+        case SDLK_END: return engine::KeyCode::End;
+        case SDLK_LSHIFT: return engine::KeyCode::LeftShift;
+        case SDLK_RSHIFT: return engine::KeyCode::RightShift;
+        case SDLK_LCTRL: return engine::KeyCode::LeftControl;
+        case SDLK_RCTRL: return engine::KeyCode::RightControl;
+        case SDLK_c: return engine::KeyCode::C;
+        case SDLK_v: return engine::KeyCode::V;
+        case SDLK_x: return engine::KeyCode::X;
+        default: return std::nullopt;
     }
+}
+
+void Key(const SDL_KeyboardEvent& event) {
+    const std::optional<engine::KeyCode> key = KeyOf(event.keysym.sym);
+    // One back press per press, however long the key is held; a held editing
+    // key repeats like a new press.
+    if (!key || (event.repeat && *key == engine::KeyCode::Escape)) {
+        return;
+    }
+    event.type == SDL_KEYDOWN ? engine::Input::PressKey(*key) : engine::Input::ReleaseKey(*key);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/SceneNavigationUtils.h"
 #include "app/scenes/AppScenes.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/testing/Loop.h"
@@ -22,6 +23,7 @@
 #include "main/DesktopWindow.h"
 #include "main/HeadlessScript.h"
 #include "main/LaunchOptions.h"
+#include "main/RoomTestScene.h"
 
 // fontconfig (parsing its configuration) and D-Bus (behind SDL's video)
 // lose a few bytes once a process; sanitizer builds should not fail on that.
@@ -31,16 +33,22 @@ namespace {
 
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 
-// The app's scenes, and the toolkit's test page for --scene.
+// Every scene the program can open by name: the app's, and the test pages
+// of the toolkit and the 3-D scenes.
 void RegisterScenes() {
     ktplox::scenes::RegisterAppScenes();
     ktplox::ControlsTestScene::Register();
+    ktplox::RoomTestScene::Register();
+}
+
+std::string FirstScene(const ktplox::LaunchOptions& options) {
+    return options.scene.empty() ? ktplox::SceneNavigationUtils::SPLASH_SCENE_NAME : options.scene;
 }
 
 int RunWindow(const ktplox::LaunchOptions& options) {
     engine::MainThread::BindToCurrentThread();
     RegisterScenes();
-    ktplox::DesktopSession session(options.width, options.height, options.scene);
+    ktplox::DesktopSession session(options.width, options.height, FirstScene(options));
     ktplox::DesktopWindow window(session, options.width, options.height);
     window.Run();
     return EXIT_SUCCESS;
@@ -75,7 +83,7 @@ int RunHeadless(const ktplox::LaunchOptions& options) {
     RegisterScenes();
     std::optional<ktplox::ScriptFailure> failure;
     {
-        ktplox::DesktopSession session(options.width, options.height, options.scene);
+        ktplox::DesktopSession session(options.width, options.height, FirstScene(options));
         session.Host().SetErrorObserver([&script](const std::string& error) { script.ReportError(error); });
         failure = script.Run(loop);
         SettleRequests(loop);

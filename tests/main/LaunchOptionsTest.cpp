@@ -16,7 +16,6 @@ TEST(LaunchOptionsTest, WindowAndHeadlessRunsTakeTheirArguments) {
     EXPECT_FALSE(window.headless);
     EXPECT_EQ(window.width, 540);
     EXPECT_EQ(window.height, 960);
-    EXPECT_EQ(window.scene, "SplashScene");
 
     auto headless = LaunchOptions::Parse({"--headless", "--size", "1080x1920", "--script", "a.script", "--shots", "out"});
     EXPECT_TRUE(headless.headless);
@@ -24,8 +23,9 @@ TEST(LaunchOptionsTest, WindowAndHeadlessRunsTakeTheirArguments) {
     EXPECT_EQ(headless.height, 1920);
     EXPECT_EQ(headless.script, "a.script");
     EXPECT_EQ(headless.shots, "out");
+    EXPECT_EQ(headless.scene, "");
 
-    EXPECT_EQ(LaunchOptions::Parse({"--scene", "ControlsTest"}).scene, "ControlsTest");
+    EXPECT_EQ(LaunchOptions::Parse({"--scene", "RoomTest"}).scene, "RoomTest");
 }
 
 TEST(LaunchOptionsTest, MalformedCommandLinesAreRefused) {

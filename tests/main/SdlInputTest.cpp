@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Input.h"
@@ -65,7 +66,8 @@ TEST_F(SdlInputTest, MousePressesArePointersWithTheOriginAtTheBottomLeft) {
     drag.motion.x = 120;
     drag.motion.y = 30;
     Handle(drag);
-    drag.motion.state = 0;  // a hover moves nothing
+    drag.motion.state = 0;  // unpressed: a hover move of the same pointer
+    drag.motion.x = 130;
     Handle(drag);
     Handle(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 120, 30));
     SDL_Event copyOfATouch = MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5);
@@ -73,13 +75,16 @@ TEST_F(SdlInputTest, MousePressesArePointersWithTheOriginAtTheBottomLeft) {
     Handle(copyOfATouch);
 
     auto pointers = Pointers();
-    ASSERT_EQ(pointers.size(), 3u);
+    ASSERT_EQ(pointers.size(), 4u);
     EXPECT_EQ(pointers[0].kind, Kind::Down);
     EXPECT_EQ(pointers[0].position, glm::vec2(100, 950));
     EXPECT_EQ(pointers[1].kind, Kind::Move);
     EXPECT_EQ(pointers[1].position, glm::vec2(120, 930));
-    EXPECT_EQ(pointers[2].kind, Kind::Up);
+    EXPECT_EQ(pointers[2].kind, Kind::Move);
+    EXPECT_EQ(pointers[2].position, glm::vec2(130, 930));
+    EXPECT_EQ(pointers[3].kind, Kind::Up);
     EXPECT_EQ(pointers[0].pointerId, pointers[2].pointerId);
+    EXPECT_EQ(pointers[0].pointerId, pointers[3].pointerId);
 }
 
 TEST_F(SdlInputTest, FingersAreSeparatePointersAtWindowPixels) {
@@ -136,6 +141,26 @@ TEST_F(SdlInputTest, CommittedTextAndKeysReachTheEngineButNotTheComposition) {
     Handle(Key(SDL_KEYUP, SDLK_ESCAPE));
     loop.Step();
     EXPECT_TRUE(engine::Input::GetKeyUp(engine::KeyCode::Escape));
+}
+
+TEST_F(SdlInputTest, EditingKeysReachTheEngineAndRepeatWhileHeld) {
+    const std::pair<SDL_Keycode, engine::KeyCode> keys[] = {
+        {SDLK_DELETE, engine::KeyCode::Delete},      {SDLK_LEFT, engine::KeyCode::LeftArrow},
+        {SDLK_RIGHT, engine::KeyCode::RightArrow},   {SDLK_HOME, engine::KeyCode::Home},
+        {SDLK_END, engine::KeyCode::End},            {SDLK_LSHIFT, engine::KeyCode::LeftShift},
+        {SDLK_RCTRL, engine::KeyCode::RightControl}, {SDLK_v, engine::KeyCode::V},
+    };
+    for (const auto& [sdl, key] : keys) {
+        Handle(Key(SDL_KEYDOWN, sdl));
+        loop.Step();
+        EXPECT_TRUE(engine::Input::GetKeyDown(key));
+        Handle(Key(SDL_KEYDOWN, sdl, true));
+        loop.Step();
+        EXPECT_TRUE(engine::Input::GetKeyDown(key)) << "a repeat is a new press";
+        Handle(Key(SDL_KEYUP, sdl));
+        loop.Step();
+        EXPECT_TRUE(engine::Input::GetKeyUp(key));
+    }
 }
 
 }  // namespace
