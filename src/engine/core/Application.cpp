@@ -6,6 +6,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/detail/Clock.h"
 #include "engine/core/detail/EngineContext.h"
 
@@ -32,14 +33,20 @@ std::int64_t Application::NowMilliseconds() { return detail::Clock::NowNanosecon
 void Application::SetTargetFrameRate(int framesPerSecond) { detail::Context().targetFrameRate = framesPerSecond; }
 int Application::TargetFrameRate() { return detail::Context().targetFrameRate; }
 
+Event<bool>& Application::FocusChanged() { return detail::Context().focusChanged; }
+Event<bool>& Application::PauseChanged() { return detail::Context().pauseChanged; }
+
 void Application::Quit() { detail::Context().quitRequested = true; }
 bool Application::IsQuitRequested() { return detail::Context().quitRequested; }
 
-void Application::Run() {
+void Application::Run(const std::function<void()>& beforeEachFrame) {
     using Clock = std::chrono::steady_clock;
     MainThread::BindToCurrentThread();
     auto next = Clock::now();
     while (!IsQuitRequested()) {
+        if (beforeEachFrame) {
+            beforeEachFrame();
+        }
         Step();
         int rate = TargetFrameRate();
         if (rate <= 0) {
@@ -77,6 +84,10 @@ void Application::Step() {
     MainThread::RunPending();
     context.delays.FireDue(now / 1'000'000);
     context.lifecycle.RunStarts();
+    for (int steps = context.time.TakeFixedSteps(Time::FIXED_STEP_NANOSECONDS, Time::MAXIMUM_FIXED_STEPS); steps > 0;
+         --steps) {
+        context.lifecycle.RunFixedUpdates();
+    }
     context.lifecycle.RunUpdates();
     context.routines.ResumeDue();
     context.lifecycle.RunLateUpdates();

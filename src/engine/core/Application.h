@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -15,8 +17,12 @@ enum class RuntimePlatform { Device, Editor, Other };
 // The application: its platform facts and the frame loop. One frame runs, in
 // this order: (0) the input fed since the last frame becomes current, (1)
 // main-thread work posted since the last frame, (2) due delays, (3) Start of
-// components not yet started, (4) Update, (5) routines whose wait is over,
-// (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
+// components not yet started, (3a) the fixed steps: for every whole
+// Time::fixedDeltaTime (0.02 s) of scaled time since the last step, at most
+// Time::MAXIMUM_FIXED_STEPS a frame (a longer backlog is dropped),
+// FixedUpdate of the started components in Update's order (rigid bodies
+// apply the moves asked of them there), (4) Update, (5) routines whose wait
+// is over, (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
 // destruction, (8) rendering when a renderer is attached. Between two frames
 // the real-time loop runs main-thread work as soon as it is posted (step (1)
 // of the next frame then finds less to do), so a completion never sits idle
@@ -41,12 +47,19 @@ public:
     static void SetTargetFrameRate(int framesPerSecond);
     static int TargetFrameRate();
 
+    // Raised on the main thread by the platform: focus true when the app's
+    // window gains it, false when it loses it; pause true when the app goes
+    // to the background (minimised), false when it comes back.
+    static Event<bool>& FocusChanged();
+    static Event<bool>& PauseChanged();
+
     // Ends Run after the current frame.
     static void Quit();
     static bool IsQuitRequested();
 
     // Runs frames at the target frame rate until Quit, then shuts down.
-    static void Run();
+    // beforeEachFrame runs ahead of every frame (a window feeds its input there).
+    static void Run(const std::function<void()>& beforeEachFrame = {});
 
     // Runs main-thread work as it is posted, work posted by that work
     // included, until the deadline or a quit request. A loop of the

@@ -2,39 +2,56 @@
 
 #include <algorithm>
 
+#include "engine/core/ChangeCounter.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-
-#include "engine/core/ChangeCounter.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
 namespace {
 
-void CollectRootCanvases(Node& node, std::vector<Canvas*>& canvases) {
+void CollectSortedApart(Node& node, std::vector<Canvas*>& canvases) {
     if (!node.activeInHierarchy()) {
         return;
     }
     if (auto* canvas = node.GetComponent<Canvas>()) {
-        // A disabled canvas draws nothing of its tree.
-        if (canvas->enabled()) {
+        if (!canvas->enabled()) {
+            return;
+        }
+        if (canvas->sortsApart()) {
             canvases.push_back(canvas);
         }
-        return;
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectRootCanvases(*node.GetChild(i), canvases);
+        CollectSortedApart(*node.GetChild(i), canvases);
+    }
+}
+
+void VisitDrawn(Node& node, const std::function<void(Node&)>& visit) {
+    if (!node.activeInHierarchy()) {
+        return;
+    }
+    visit(node);
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        Node& child = *node.GetChild(i);
+        auto* canvas = child.GetComponent<Canvas>();
+        if (!canvas || (canvas->enabled() && !canvas->sortsApart())) {
+            VisitDrawn(child, visit);
+        }
     }
 }
 
 }  // namespace
 
-std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+void Canvas::ForEachDrawnNode(const std::function<void(Node&)>& visit) { VisitDrawn(node(), visit); }
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> canvases;
     for (Scene* scene : SceneManager::LoadedScenes()) {
         for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            CollectRootCanvases(*scene->GetRoot(i), canvases);
+            CollectSortedApart(*scene->GetRoot(i), canvases);
         }
     }
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -63,6 +80,25 @@ const Canvas& Canvas::rootCanvas() const {
 }
 
 float Canvas::scaleFactor() const { return rootCanvas()._scaleFactor; }
+
+Rect Canvas::pixelRect() const {
+    const Canvas& root = rootCanvas();
+    if (root.renderMode == RenderMode::WorldSpace) {
+        const RectTransform* area = RectTransform::Find(&root.node());
+        glm::vec2 size = area ? glm::max(area->sizeDelta, glm::vec2(0.0f)) : glm::vec2(0.0f);
+        return {0.0f, 0.0f, size.x, size.y};
+    }
+    const scene3d::Camera* camera = root.worldCamera.Get();
+    if (root.renderMode == RenderMode::ScreenSpaceCamera && camera && !camera->targetTexture()) {
+        return camera->pixelRect();
+    }
+    return {0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+scene3d::Camera* Canvas::eventCamera() const {
+    scene3d::Camera* camera = rootCanvas().worldCamera.Get();
+    return camera ? camera : scene3d::Camera::main();
+}
 
 void Canvas::SetScaleFactor(float value) {
     if (value > 0.0f && value != _scaleFactor) {
