@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "account/AccountFixture.h"
-#include "app/account/AccountNavigation.h"
 #include "app/account/UserHomePageController.h"
 #include "app/foundation/DataLayout.h"
 #include "app/foundation/ReportManager.h"
+#include "app/foundation/SceneNavigationUtils.h"
 #include "app/startup/ResourceManager.h"
 #include "devserver/Reply.h"
 #include "engine/core/Application.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/io/Files.h"
 #include "engine/media/ImageCodec.h"
 #include "engine/media/Texture2D.h"
@@ -23,8 +25,9 @@
 namespace ktplox::testing {
 
 // The account pages on a page stack, against the API stand-in over TLS
-// (which also takes the analytics reports), with the scene changes they ask
-// for recorded instead of made.
+// (which also takes the analytics reports when asked to). The two scenes
+// they leave for are empty stand-ins here; loading one replaces the test's
+// page stack.
 class AccountPagesFixture : public AccountFixture {
 protected:
     bool OverTls() const override { return true; }
@@ -39,13 +42,11 @@ protected:
         UserHomePageController::ResetUserMessageShown();
         ResourceManager::ResetManager();
         ResourceManager::Manager().Initialize();
-        AccountNavigation::startupSceneLoader = [this](AccountNavigation::StartupMode mode) {
-            startupLoads.push_back(mode);
-        };
-        AccountNavigation::laboratoryEntry = [this](IWidgetsPage* page) -> engine::Task<void> {
-            laboratoryEntries.push_back(page);
-            co_return;
-        };
+        for (const char* name : {SceneNavigationUtils::SPLASH_SCENE_NAME, SceneNavigationUtils::OBSERVATORY_SCENE_NAME}) {
+            engine::SceneManager::RegisterScene(name, [](engine::Scene&) {});
+        }
+        _sceneLoaded = engine::SceneManager::SceneLoaded().Add(
+            [this](engine::Scene& loaded) { loadedScenes.push_back(loaded.name()); });
         loop.Step();  // the stack starts
     }
 
@@ -53,8 +54,8 @@ protected:
         if (_reporting) {
             DrainReports();
         }
-        AccountNavigation::startupSceneLoader = nullptr;
-        AccountNavigation::laboratoryEntry = nullptr;
+        engine::SceneManager::SceneLoaded().Remove(_sceneLoaded);
+        SceneNavigationUtils::Reset();
         users.SetCurrentUser(nullptr);
         UserHomePageController::ResetUserMessageShown();
         ResourceManager::ResetManager();
@@ -143,8 +144,8 @@ protected:
     bool _reporting = false;
     engine::testing::UiTestCanvas ui;
     PageStackTestScene scene{ui};
-    std::vector<AccountNavigation::StartupMode> startupLoads;
-    std::vector<IWidgetsPage*> laboratoryEntries;
+    std::vector<std::string> loadedScenes;
+    engine::Event<engine::Scene&>::Subscription _sceneLoaded = 0;
 };
 
 }  // namespace ktplox::testing

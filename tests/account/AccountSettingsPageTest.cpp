@@ -18,7 +18,7 @@ namespace ktplox {
 namespace {
 
 using devserver::Reply;
-using Mode = AccountNavigation::StartupMode;
+using Mode = SceneNavigationUtils::StartupMode;
 using ::testing::ElementsAre;
 
 // A profile editor that finishes when told.
@@ -71,23 +71,29 @@ TEST_F(AccountSettingsPageTest, ATapBesideTheLogoutBoxOnlyClosesIt) {
     TapOutsideTheBox();
     EXPECT_FALSE(BoxShown());
     EXPECT_EQ(users.CurrentUser(), user);
-    EXPECT_TRUE(startupLoads.empty());
+    loop.Step(2);
+    EXPECT_TRUE(loadedScenes.empty());
     EXPECT_TRUE(WaitForAction(ReportManager::Action::ClickLogout));
 }
 
-TEST_F(AccountSettingsPageTest, ConfirmedLogoutEndsTheLoginAndLoadsTheStartupSceneOnce) {
+TEST_F(AccountSettingsPageTest, ConfirmedLogoutEndsTheLoginAndLoadsTheStartupScene) {
     ui.Click(Named("LogoutButton"));
     ui.Click(Named("LogoutConfirmBox/Dialog/ConfirmButton"));
+    loop.Step();
     EXPECT_EQ(users.CurrentUser(), nullptr);
     EXPECT_FALSE(UserFileExists());
-    EXPECT_THAT(startupLoads, ElementsAre(Mode::FromLogout));
+    EXPECT_EQ(SceneNavigationUtils::EnterStartupSceneMode(), Mode::FromLogout);
+    EXPECT_THAT(loadedScenes, ElementsAre(SceneNavigationUtils::SPLASH_SCENE_NAME));
+}
 
-    // A second confirmation while the scene loads.
+TEST_F(AccountSettingsPageTest, ASecondLogoutWhileTheSceneLoadsDoesNothing) {
     int logouts = 0;
     users.onUserLogout.Add([&] { ++logouts; });
     page->DoLogout();
-    EXPECT_THAT(startupLoads, ElementsAre(Mode::FromLogout));
-    EXPECT_EQ(logouts, 0);
+    page->DoLogout();
+    loop.Step(2);
+    EXPECT_EQ(logouts, 1);
+    EXPECT_THAT(loadedScenes, ElementsAre(SceneNavigationUtils::SPLASH_SCENE_NAME));
 }
 
 TEST_F(AccountSettingsPageTest, LogoffAnsweredNoChangesNothing) {
@@ -117,7 +123,9 @@ TEST_F(AccountSettingsPageTest, LogoffAnsweredYesOpensOneVerificationPageInLogof
 
     // The verification page's success leaves for the start-up scene.
     verification->onLogoffFinish.Invoke();
-    EXPECT_THAT(startupLoads, ElementsAre(Mode::FromLogoff));
+    loop.Step();
+    EXPECT_EQ(SceneNavigationUtils::EnterStartupSceneMode(), Mode::FromLogoff);
+    EXPECT_THAT(loadedScenes, ElementsAre(SceneNavigationUtils::SPLASH_SCENE_NAME));
 }
 
 TEST_F(AccountSettingsPageTest, TheProfileEditorPopsItselfWhenDone) {

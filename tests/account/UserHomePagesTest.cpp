@@ -106,12 +106,15 @@ TEST_F(UserHomePagesTest, TheCampaignPopupShowsOncePerProcess) {
     EXPECT_EQ(CountOf(ReportedActions(), "1031"), 1u);
 }
 
-TEST_F(UserHomePagesTest, EnterTheLaboratoryWithThePageShowingTheLoading) {
+TEST_F(UserHomePagesTest, EnteringTheLaboratoryWithoutSpecimensStaysHere) {
     LogInWithProfile();
     UserHomePageController* home = PushUserHome();
     ui.Click(*home->node().Find("EnterAppButton"));
-    ASSERT_EQ(laboratoryEntries.size(), 1u);
-    EXPECT_EQ(laboratoryEntries[0], home);
+    ASSERT_TRUE(loop.RunUntil([&] { return !Toasts().empty(); }, ANSWER_WAIT, 0.0));
+    loop.Step();
+    EXPECT_THAT(Toasts(), ::testing::ElementsAre("加载标本列表失败"));
+    EXPECT_FALSE(home->loadingDialog->activeSelf());
+    EXPECT_TRUE(loadedScenes.empty());
 }
 
 TEST_F(UserHomePagesTest, LogoutRunsTheOwnersHandlerAndLeavesTheStack) {

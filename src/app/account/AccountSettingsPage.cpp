@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "app/account/AccountNavigation.h"
 #include "app/account/UserLoginPageController.h"
 #include "app/account/UserManager.h"
 #include "app/foundation/ReportManager.h"
+#include "app/foundation/SceneNavigationUtils.h"
 #include "app/startup/StartupPages.h"
 #include "app/widgets/TopBarController.h"
 #include "app/widgets/UINodeUtils.h"
@@ -127,8 +127,8 @@ void AccountSettingsPage::LeaveForStartupScene(bool logoff) {
         return;
     }
     _isLeaving = true;
-    AccountNavigation::LoadStartupScene(logoff ? AccountNavigation::StartupMode::FromLogoff
-                                               : AccountNavigation::StartupMode::FromLogout);
+    SceneNavigationUtils::LoadStartupScene(logoff ? SceneNavigationUtils::StartupMode::FromLogoff
+                                                  : SceneNavigationUtils::StartupMode::FromLogout);
 }
 
 }  // namespace ktplox

@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "app/account/AccountNavigation.h"
 #include "app/account/UserManager.h"
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/BridgeUtils.h"
 #include "app/foundation/BussinessReport.h"
 #include "app/foundation/ReportManager.h"
+#include "app/foundation/SceneNavigationUtils.h"
 #include "app/widgets/TopBarController.h"
 #include "app/widgets/WidgetsController.h"
 
@@ -89,7 +89,8 @@ void UserHomePageController::ShowUserMessage() {
 
 void UserHomePageController::OnEnterAppClick() {
     try {
-        AccountNavigation::EnterLabSceneAsync(this);
+        // Runs on by itself; its failures end in its own toasts.
+        SceneNavigationUtils::EnterLabSceneAsync(this);
         BussinessReport::Reporter().UserHomeAction(ENTER_APP);
     } catch (...) {
         BussinessReport::Reporter().UserHomeAction(ENTER_APP_FAILED);

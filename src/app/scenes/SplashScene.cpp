@@ -1,6 +1,7 @@
 #include "app/foundation/BaseSceneController.h"
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/UIBuild.h"
+#include "app/scenes/UserCenterPages.h"
 #include "app/startup/DeepLinkReciver.h"
 #include "app/startup/NewPrivacyDialogController.h"
 #include "app/startup/SimulateEasyLoginController.h"
@@ -127,6 +128,7 @@ void BuildSplashScene(engine::Scene&) {
     controller->loadingNode = loading;
     controller->simulateEasyLogin = simulator;
     controller->wxLoginPageTemplate = WXLoginPageTemplate();
+    controller->userHomeTemplate = UserHomePageTemplate();
     controllerNode->AddComponent<DeepLinkReciver>();
 }
 
