@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "devserver/Server.h"
 #include "devserver/VideoClip.h"
+#include "engine/io/Settings.h"
 #include "engine/core/Node.h"
 #include "engine/core/testing/Loop.h"
 #include "engine/media/VideoPlayer.h"
 #include "support/TempDir.h"
+#include "support/TestCertificate.h"
 
 namespace engine {
 namespace {
@@ -157,6 +160,30 @@ TEST_F(VideoPlayerTest, AStoppedPreparationRaisesNothing) {
     loop.RunUntil([] { return false; }, std::chrono::milliseconds(300), 0.0);
     EXPECT_EQ(prepared, 0);
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(VideoPlayerTest, PlaysFromAnHttpsAddressOnlyWithATrustedCertificate) {
+    const TestCertificate certificate = TestCertificate::Create(dir.Path().string());
+    devserver::ServerOptions options;
+    options.certPath = certificate.certPath;
+    options.keyPath = certificate.keyPath;
+    devserver::Server server(options);
+    server.Script("/clip.mp4", devserver::Reply::Raw(ClipBytes(), "video/mp4"));
+    server.Start();
+
+    player->url = server.BaseUrl() + "/clip.mp4";
+    player->Play();
+    ASSERT_TRUE(loop.RunUntil([&] { return !errors.empty(); }, WAIT, 0.0));
+    EXPECT_EQ(prepared, 0);
+
+    Settings::Set("ca_bundle", certificate.caPath);
+    player->Play();
+    const bool played = loop.RunUntil([&] { return ends == 1; }, WAIT);
+    Settings::Unset("ca_bundle");
+    ASSERT_TRUE(played);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(server.RequestsTo("/clip.mp4").size() >= 1, true);
+    server.Stop();
 }
 
 }  // namespace
