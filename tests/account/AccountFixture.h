@@ -10,6 +10,7 @@
 #include "app/account/UserManager.h"
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppPrefs.h"
+#include "app/startup/GuideSceneDataManager.h"
 #include "appsupport/AppTestFixture.h"
 #include "devserver/Server.h"
 #include "engine/io/Files.h"
@@ -35,6 +36,14 @@ protected:
         options.accounts.clock = [this] { return now.load(); };
         ConfigureServer(options);
         StartServer(std::move(options));
+    }
+
+    // Logout and log-off start the campaign request; it ends before the server does.
+    void TearDown() override {
+        if (GuideSceneDataManager::Manager().StartLoadTime() != 0) {
+            loop.RunUntil([] { return GuideSceneDataManager::Manager().RequestDataComplete(); }, ANSWER_WAIT, 0.0);
+        }
+        AppTestFixture::TearDown();
     }
 
     // For suites that need other server options.
