@@ -8,6 +8,7 @@
 
 #include "account/AccountPagesFixture.h"
 #include "app/account/UserLoginPageController.h"
+#include "app/foundation/AppPrefs.h"
 #include "app/scenes/UserCenterPages.h"
 #include "app/startup/StartupPages.h"
 #include "devserver/Reply.h"
@@ -299,6 +300,85 @@ TEST_F(LogoffPageTest, CancelLeavesThePage) {
     ui.Click(page->cancelButton->node());
     loop.Step();
     EXPECT_EQ(scene.stack->GetPageAtIndex(0), nullptr);
+}
+
+}  // namespace
+}  // namespace ktplox
+
+namespace ktplox {
+namespace {
+
+// ---- The same page in login mode ----------------------------------------------
+
+class UserLoginPageTest : public testing::AccountPagesFixture {
+protected:
+    void Open() {
+        engine::Node* node = engine::Instantiate(scenes::UserLoginPageTemplate());
+        page = node->GetComponent<UserLoginPageController>();
+        page->onLoginFinish.Add([this](const std::shared_ptr<UserInfo>& user) { loggedIn = user; });
+        scene.stack->PushPage(node, true);
+        loop.Step();
+    }
+
+    bool DialogShown() const { return page->node().Find("PrivacyDialog")->activeSelf(); }
+
+    UserLoginPageController* page = nullptr;
+    std::shared_ptr<UserInfo> loggedIn;
+};
+
+TEST_F(UserLoginPageTest, ShowsTheLoginControlsOnly) {
+    Open();
+    EXPECT_EQ(page->topLogo->text(), "登录");
+    EXPECT_TRUE(page->loginButton->node().activeSelf());
+    EXPECT_FALSE(page->logoffButton->node().activeSelf());
+    EXPECT_FALSE(page->cancelButton->node().activeSelf());
+    EXPECT_TRUE(page->loginPrivacyAndPermissionNotify->activeSelf());
+    EXPECT_FALSE(DialogShown());
+}
+
+TEST_F(UserLoginPageTest, WithoutTheTickTheConsentComesFirst) {
+    AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 0);
+    Open();
+    ASSERT_FALSE(page->privacyCheckBox->isOn());
+    page->phoneInputField->SetText(PHONE);
+    page->GetVerifyCode();
+    ASSERT_TRUE(DialogShown());
+    EXPECT_TRUE(RequestsTo("/gcode").empty());
+
+    ui.Click(*page->node().Find("PrivacyDialog/Panel/AgreeButton"));
+    EXPECT_FALSE(DialogShown());
+    EXPECT_TRUE(page->privacyCheckBox->isOn());
+    ASSERT_TRUE(loop.RunUntil([&] { return !Toasts().empty(); }, ANSWER_WAIT, 0.0));
+
+    page->verifyCodeInputField->SetText(SMS_CODE);
+    ui.Click(page->loginButton->node());
+    ASSERT_TRUE(loop.RunUntil([&] { return loggedIn != nullptr; }, ANSWER_WAIT, 0.0));
+    EXPECT_EQ(loggedIn, users.CurrentUser());
+    EXPECT_THAT(Toasts(), ElementsAre("获取验证码成功", "登录成功"));
+}
+
+TEST_F(UserLoginPageTest, ARefusedConsentRequestsNothing) {
+    AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 0);
+    Open();
+    page->phoneInputField->SetText(PHONE);
+    page->GetVerifyCode();
+    ui.Click(*page->node().Find("PrivacyDialog/Panel/DisagreeButton"));
+    loop.Step(3, 0.0);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_FALSE(page->privacyCheckBox->isOn());
+    EXPECT_TRUE(RequestsTo("/gcode").empty());
+}
+
+TEST_F(UserLoginPageTest, AFailedLoginToastsAndKeepsThePage) {
+    Open();
+    ASSERT_TRUE(page->privacyCheckBox->isOn());
+    page->phoneInputField->SetText(PHONE);
+    page->verifyCodeInputField->SetText("000000");
+    page->DoLoginAction();
+    ASSERT_TRUE(loop.RunUntil([&] { return !Toasts().empty(); }, ANSWER_WAIT, 0.0));
+    EXPECT_THAT(Toasts(), ElementsAre("登录失败：验证码错误"));
+    EXPECT_EQ(loggedIn, nullptr);
+    EXPECT_TRUE(page->node().activeSelf());
 }
 
 }  // namespace

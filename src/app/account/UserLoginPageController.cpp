@@ -9,6 +9,8 @@
 #include "app/foundation/BussinessReport.h"
 #include "app/foundation/ErrorExtensions.h"
 #include "app/foundation/FormatText.h"
+#include "app/foundation/ReportManager.h"
+#include "app/startup/NewPrivacyDialogController.h"
 #include "app/widgets/UINodeExtensions.h"
 #include "app/widgets/UINodeUtils.h"
 #include "engine/core/Time.h"
@@ -16,7 +18,11 @@
 namespace ktplox {
 namespace {
 
+constexpr std::int32_t GET_VERIFY_CODE_SENT = 0;
+constexpr std::int32_t GET_VERIFY_CODE_FIRST = 1;
 constexpr std::int32_t GET_VERIFY_CODE_FAILED = 2;
+constexpr std::int32_t GET_VERIFY_CODE_AGAIN = 3;
+constexpr const char* LOGIN_TYPE_PHONE = "2";
 
 void SetupNumberField(engine::ui::InputField* field, int characterLimit) {
     if (!field) {
@@ -101,11 +107,69 @@ void UserLoginPageController::Start() {
         cancel->onClick.AddListener(run(&BasePageController::Popup));
         cancel->node().SetActive(!isForLoggedIn);
     }
-    if (!isForLoggedIn) {
+    if (isForLoggedIn) {
+        ReportManager::Manager().ReportAction(ReportManager::Action::Login);
+    } else {
         UINodeUtils::UpdateNodeActive(loginPrivacyAndPermissionNotify.Get(), false);
+    }
+    if (NewPrivacyDialogController* dialog = privacyDialogController.Get()) {
+        dialog->startup = false;
+        dialog->node().SetActive(false);
+    }
+    if (isForLoggedIn) {
+        SetupPrivacyCheckBox();
     }
     _startShowTime = AppInstance::CurrentTimestamp();
 }
+
+void UserLoginPageController::SetupPrivacyCheckBox() {
+    engine::ui::Toggle* box = privacyCheckBox.Get();
+    if (!box) {
+        return;
+    }
+    box->SetIsOnWithoutNotify(AppInstance::IsLoginPrivacyChecked());
+    if (box->isOn()) {
+        BussinessReport::Reporter().LoginPrivacyAlreadyChecked(false);
+    }
+    box->onValueChanged.AddListener([self = engine::Ref<UserLoginPageController>(this)](bool) {
+        if (self) {
+            BussinessReport::Reporter().ClickGrantPrivacyCheckBox(
+                static_cast<float>(AppInstance::CurrentTimestamp() - self->_startShowTime));
+        }
+    });
+}
+
+bool UserLoginPageController::IsPrivacyChecked() const { return privacyCheckBox && privacyCheckBox->isOn(); }
+
+void UserLoginPageController::AskForConsent(std::function<void()> onGranted) {
+    NewPrivacyDialogController* dialog = privacyDialogController.Get();
+    if (!dialog) {
+        BussinessReport::Reporter().ShowLoginPrivacyDialog(false);
+        return;
+    }
+    dialog->onFinish = [self = engine::Ref<UserLoginPageController>(this), onGranted](bool granted) {
+        if (!self) {
+            return;
+        }
+        self->OnPrivacyFinish(granted);
+        if (granted) {
+            onGranted();
+        }
+    };
+    dialog->node().SetActive(true);
+    BussinessReport::Reporter().ShowLoginPrivacyDialog(true);
+}
+
+void UserLoginPageController::OnPrivacyFinish(bool granted) {
+    UINodeUtils::UpdateNodeActiveForComponent(privacyDialogController.Get(), false);
+    if (granted && privacyCheckBox) {
+        privacyCheckBox->SetIsOn(true);
+    }
+}
+
+void UserLoginPageController::OnPrivacyButtonClick() { AppInstance::OpenPrivacyWeb(); }
+
+void UserLoginPageController::OnPermissionButtonClick() { AppInstance::OpenPermissionWeb(); }
 
 void UserLoginPageController::Update() {
     _countdown.Step(engine::Time::deltaTime(), [this] { UpdateGetVerifyCodeButton(); });
@@ -148,6 +212,19 @@ void UserLoginPageController::GetVerifyCode() {
         BridgeUtils::ShowToast("请输入有效的电话号码");
         return;
     }
+    if (isForLoggedIn) {
+        BussinessReport::Reporter().GetVerifyCode(_requestVerifyCodeOnce ? GET_VERIFY_CODE_AGAIN
+                                                                         : GET_VERIFY_CODE_FIRST);
+        if (!IsPrivacyChecked()) {
+            AskForConsent([self = engine::Ref<UserLoginPageController>(this), phone] {
+                if (self) {
+                    self->StartTask(self->RequestVerifyCode(phone));
+                }
+            });
+            return;
+        }
+        AppInstance::SetPrivacyAgree(true);
+    }
     StartTask(RequestVerifyCode(phone));
 }
 
@@ -159,6 +236,9 @@ engine::Task<void> UserLoginPageController::RequestVerifyCode(std::string phone)
     try {
         co_await UserManager::Manager().RequestVerifyCodeAsync(phone);
         BridgeUtils::ShowToast("获取验证码成功");
+        if (isForLoggedIn) {
+            BussinessReport::Reporter().GetVerifyCode(GET_VERIFY_CODE_SENT);
+        }
         _countdown.Start();
         OnGetVerifyCodeSuccess(phone);
     } catch (...) {
@@ -176,13 +256,51 @@ void UserLoginPageController::DoLoginAction() {
         BridgeUtils::ShowToast("请输入验证码");
         return;
     }
-    if (!isForLoggedIn && !_isLoggingOff) {
+    if (_isSubmitting) {
+        return;
+    }
+    if (!isForLoggedIn) {
         StartTask(Logoff(code));
+    } else if (IsPrivacyChecked()) {
+        AppInstance::SetPrivacyAgree(true);
+        StartTask(Login(code));
+    } else {
+        AskForConsent([self = engine::Ref<UserLoginPageController>(this), code] {
+            if (self && !self->_isSubmitting) {
+                self->StartTask(self->Login(code));
+            }
+        });
     }
 }
 
+engine::Task<void> UserLoginPageController::Login(std::string code) {
+    const std::string phone = PhoneText();
+    if (!IsValidPhone(phone)) {
+        BridgeUtils::ShowToast("请输入有效的电话号码");
+        co_return;
+    }
+    _isSubmitting = true;
+    ShowLoading();
+    try {
+        std::shared_ptr<UserInfo> user = co_await UserManager::Manager().LoginAsync(phone, code);
+        BridgeUtils::ShowToast("登录成功");
+        BussinessReport::Reporter().LoginResult(false);
+        ReportManager::Manager().DoLoginResult(LOGIN_TYPE_PHONE);
+        onLoginFinish.Invoke(user);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        BussinessReport::Reporter().LoginResult(false, failure);
+        ReportManager::Manager().DoLoginResult(LOGIN_TYPE_PHONE, failure);
+        AppLogger::Default().Error(FormatText("login faild: {0}", ErrorExtensions::FullText(failure)));
+        BridgeUtils::ShowToast("登录失败：" + ErrorExtensions::RequestFailMessage(failure));
+        OnLoginFail();
+    }
+    HideLoading();
+    _isSubmitting = false;
+}
+
 engine::Task<void> UserLoginPageController::Logoff(std::string code) {
-    _isLoggingOff = true;
+    _isSubmitting = true;
     ShowLoading();
     try {
         co_await UserManager::Manager().LogoffAsync(code);
@@ -194,7 +312,7 @@ engine::Task<void> UserLoginPageController::Logoff(std::string code) {
         BridgeUtils::ShowToast("注销失败：" + ErrorExtensions::RequestFailMessage(failure));
     }
     HideLoading();
-    _isLoggingOff = false;
+    _isSubmitting = false;
 }
 
 }  // namespace ktplox

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,14 +16,18 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace ktplox {
+
+class NewPrivacyDialogController;
+class UserInfo;
 
 // A phone and SMS-code page. With isForLoggedIn false (log-off mode) it
 // confirms the deletion of the logged-in account: the user asks for a code,
 // submits it and the account is deleted on the server; onLogoffFinish then
-// runs. Login mode (the default) only places its controls; nothing opens
-// the page in that mode.
+// runs. In login mode (the default) it is a plain phone login that asks for
+// the privacy consent first and hands the user to onLoginFinish.
 class UserLoginPageController : public BasePageController {
 public:
     static constexpr std::size_t PHONE_CHARACTER_COUNT = PhoneNumber::CHARACTER_COUNT;
@@ -35,8 +41,12 @@ public:
     engine::Ref<ImageButton> logoffButton;
     engine::Ref<ImageButton> cancelButton;
     engine::Ref<engine::Node> loginPrivacyAndPermissionNotify;
+    // Login mode: the consent dialog and the consent tick.
+    engine::Ref<NewPrivacyDialogController> privacyDialogController;
+    engine::Ref<engine::ui::Toggle> privacyCheckBox;
     // Set by the creator before the page starts.
     bool isForLoggedIn = true;
+    engine::Event<std::shared_ptr<UserInfo>> onLoginFinish;
     engine::Event<> onLogoffFinish;
 
     static bool IsValidPhone(std::string_view value) { return PhoneNumber::IsValid(value); }
@@ -46,6 +56,9 @@ public:
     void GetVerifyCode();
     // The submit button of the mode.
     virtual void DoLoginAction();
+    // The agreement links of the login template.
+    virtual void OnPrivacyButtonClick();
+    virtual void OnPermissionButtonClick();
 
 protected:
     void Start() override;
@@ -55,6 +68,8 @@ protected:
     virtual void OnStartGetVerifyCode(const std::string&) {}
     virtual void OnGetVerifyCodeSuccess(const std::string&) {}
     virtual void UpdateGetVerifyCodeButton();
+    virtual void OnLoginFail() {}
+    virtual void OnPrivacyFinish(bool granted);
 
 private:
     void OnPhoneInputFieldValueChanged();
@@ -62,11 +77,16 @@ private:
     std::string PhoneText() const;
     engine::Task<void> RequestVerifyCode(std::string phone);
     engine::Task<void> Logoff(std::string code);
+    engine::Task<void> Login(std::string code);
+    void SetupPrivacyCheckBox();
+    bool IsPrivacyChecked() const;
+    // Shows the consent dialog; a granted consent then runs the action.
+    void AskForConsent(std::function<void()> onGranted);
 
     VerifyCodeCountdown _countdown;
     bool _requestVerifyCodeOnce = false;
-    // A log-off request is under way; a second submit meanwhile is ignored.
-    bool _isLoggingOff = false;
+    // A login or log-off is under way; a second submit meanwhile is ignored.
+    bool _isSubmitting = false;
     std::int64_t _startShowTime = 0;
 };
 

@@ -32,8 +32,10 @@ Node* BuildSplash(Node* canvas) {
     return splash;
 }
 
-NewPrivacyDialogController* BuildPrivacyDialog(Node* canvas) {
-    Node* dialog = AddPanel("PrivacyDialog", canvas, DIM);
+}  // namespace
+
+NewPrivacyDialogController* BuildPrivacyDialog(Node* parent) {
+    Node* dialog = AddPanel("PrivacyDialog", parent, DIM);
     auto* controller = dialog->AddComponent<NewPrivacyDialogController>();
     Node* panel = AddRect("Panel", dialog, {900, 1100});
     AddImage(*panel, PAPER);
@@ -55,6 +57,8 @@ NewPrivacyDialogController* BuildPrivacyDialog(Node* canvas) {
     agree->onClick.AddPersistentListener([controller] { controller->OnAgreeButtonClick(); });
     return controller;
 }
+
+namespace {
 
 SimulateEasyLoginController* BuildEasyLoginSimulator(Node* canvas) {
     Node* simulator = AddPanel("SimulateEasyLogin", canvas, DIM);

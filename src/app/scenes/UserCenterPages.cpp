@@ -12,7 +12,9 @@
 #include "app/account/UserHomePageController.h"
 #include "app/account/UserLoginPageController.h"
 #include "app/account/VerifyCodeCells.h"
+#include "app/startup/NewPrivacyDialogController.h"
 #include "app/foundation/AppInstance.h"
+#include "app/scenes/AppScenes.h"
 #include "app/scenes/UIBuild.h"
 #include "app/widgets/EditText.h"
 #include "app/widgets/ImageButton.h"
@@ -234,7 +236,9 @@ void BuildAccountSettingsPage(Node& root, const engine::Prefab& setupUserPageTem
     AddLoadingOverlay(root, page);
 }
 
-void BuildLogoffPage(Node& root) {
+// Both modes; the login mode's template adds the consent tick with its
+// agreement links and the consent dialog.
+void BuildUserLoginPage(Node& root, bool withConsent) {
     auto* page = SetUpPage<UserLoginPageController>(root, "");
     page->topLogo = root.Find("TopBar")->Find("Text")->GetComponent<ui::Text>();
     AddText("Tip", &root, "注销前请验证手机号，注销后账号数据将无法恢复", 36, {960, 80}, {0, 640}, HINT);
@@ -247,6 +251,18 @@ void BuildLogoffPage(Node& root) {
     page->loginButton = AddButton("LoginButton", &root, "登录", {900, 150}, {0, -80}, GREEN);
     page->logoffButton = AddImageButton("LogoffButton", &root, "确认注销", {900, 150}, {0, -80}, RED);
     page->cancelButton = AddImageButton("CancelButton", &root, "取消", {900, 150}, {0, -280}, GREY);
+    if (withConsent) {
+        Node* notice = AddRect("LoginPrivacyAndPermissionNotify", &root, {960, 80}, {0, -300});
+        ui::Toggle* box = AddToggle("PrivacyCheckBox", notice, "我已阅读并同意", {-300, 0});
+        ui::RectTransform::Of(box->node()).sizeDelta.x = 360;
+        AddLink("PrivacyButton", notice, "《隐私协议》", {100, 0})
+            ->onClick.AddPersistentListener(Call(page, &UserLoginPageController::OnPrivacyButtonClick));
+        AddLink("PermissionButton", notice, "《用户协议》", {360, 0})
+            ->onClick.AddPersistentListener(Call(page, &UserLoginPageController::OnPermissionButtonClick));
+        page->privacyCheckBox = box;
+        page->loginPrivacyAndPermissionNotify = notice;
+        page->privacyDialogController = BuildPrivacyDialog(&root);
+    }
     AddLoadingOverlay(root, page);
 }
 
@@ -301,7 +317,13 @@ engine::Prefab AccountSettingsPageTemplate(engine::Prefab setupUserPageTemplate)
                                                      Node& root) { BuildAccountSettingsPage(root, setupUserPageTemplate); });
 }
 
-engine::Prefab LogoffPageTemplate() { return engine::Prefab("LogoffPage", BuildLogoffPage); }
+engine::Prefab LogoffPageTemplate() {
+    return engine::Prefab("LogoffPage", [](Node& root) { BuildUserLoginPage(root, false); });
+}
+
+engine::Prefab UserLoginPageTemplate() {
+    return engine::Prefab("UserLoginPage", [](Node& root) { BuildUserLoginPage(root, true); });
+}
 
 engine::Prefab BindPhonePageTemplate() { return engine::Prefab("BindPhonePage", BuildBindPhonePage); }
 

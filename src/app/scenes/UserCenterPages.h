@@ -19,6 +19,9 @@ engine::Prefab AboutUSPageTemplate();
 engine::Prefab AccountSettingsPageTemplate(engine::Prefab setupUserPageTemplate);
 // "LogoffPage": the log-off verification (phone, code, log-off, cancel).
 engine::Prefab LogoffPageTemplate();
+// "UserLoginPage": the same page for a phone login, with the consent tick,
+// the agreement links and the consent dialog.
+engine::Prefab UserLoginPageTemplate();
 // "BindPhonePage": phone entry, the code panel with six digit cells, the
 // dialog for a number bound to another account.
 engine::Prefab BindPhonePageTemplate();
