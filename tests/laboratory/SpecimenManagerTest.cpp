@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/foundation/PostJSONDataRequest.h"
 #include "app/laboratory/SpecimenListData.h"
 #include "app/laboratory/SpecimenManager.h"
+#include "app/teaching/QAManager.h"
 
 namespace ktplox {
 namespace {
@@ -78,7 +80,7 @@ TEST_F(SpecimenManagerTest, LoadMakesTheFirstSpecimenCurrentOnceBeforeTheListCou
     const auto user = User();
     Value(specimens.LoadAsync(user));
 
-    EXPECT_THAT(Ids(), ElementsAre("1001", "1002", "1003"));
+    EXPECT_THAT(Ids(), ElementsAre("1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "1009"));
     EXPECT_THAT(changes, ElementsAre("1001"));
     EXPECT_THAT(loadedDuringChange, ElementsAre(false));
     EXPECT_TRUE(specimens.IsLoaded());
@@ -130,13 +132,19 @@ TEST_F(SpecimenManagerTest, AnotherUsersLoginLoadsTheListAgain) {
     Value(specimens.LoadAsync(first));
     server->ClearRequests();
 
+    EXPECT_TRUE(specimens.SwitchSpecimenById("1003"));
+
     const auto second = LogIn("13900000002");
 
     const auto requests = RequestsTo("/userSpecimenList");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().JsonBody().value()["userId"], second->UserId);
     EXPECT_TRUE(specimens.IsLoaded());
-    EXPECT_THAT(changes, ElementsAre("1001")) << "the same first specimen stays current without an event";
+    EXPECT_EQ(specimens.CurrentSpecimen()->ID, "1001") << "the new user starts on the first specimen";
+    EXPECT_THAT(changes, ElementsAre("1001", "1003", "1001"));
+
+    Value(specimens.LoadAsync(second));
+    EXPECT_EQ(RequestsTo("/userSpecimenList").size(), 1u) << "loaded once for the new user";
 }
 
 TEST_F(SpecimenManagerTest, AnotherUsersListDropsTheImagesDecodedForTheFirst) {
@@ -192,6 +200,133 @@ TEST_F(SpecimenManagerTest, PagesAreAskedForWhileTheAnswerHasANextNonEmptyPage) 
     }
 }
 
+TEST_F(SpecimenManagerTest, TwoHundredFiftySpecimensArriveOnThreePages) {
+    std::vector<std::string> ids;
+    for (int index = 0; index < 250; ++index) {
+        ids.push_back("s" + std::to_string(index));
+    }
+    const auto user = User();
+    server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success(Page({ids.begin(), ids.begin() + 100}, 1)));
+    server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success(Page({ids.begin() + 100, ids.begin() + 200}, 1)));
+    server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success(Page({ids.begin() + 200, ids.end()}, 0)));
+
+    Value(specimens.LoadAsync(user));
+
+    EXPECT_EQ(Ids(), ids);
+    const auto requests = RequestsTo("/userSpecimenList");
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        const JSON body = requests[index].JsonBody().value();
+        EXPECT_THAT(Keys(requests[index]),
+                    ElementsAre("cid", "userId", "client", "devId", "token", "pageNo", "pageSize", "ver"));
+        EXPECT_EQ(body["pageNo"], index + 1);
+        EXPECT_EQ(body["pageSize"], 100);
+        EXPECT_EQ(body["userId"], user->UserId);
+    }
+}
+
+TEST_F(SpecimenManagerTest, SpecimensThatCannotBeStoredOrShownAreLeftOut) {
+    struct Case {
+        const char* name;
+        const char* member;
+        JSON value;
+        bool kept;
+    };
+    const std::string longestId(64, 'x');
+    const Case cases[] = {
+        {"null description", "description", nullptr, true},
+        {"plain id", "sid", "Ab_09", true},
+        {"longest id", "sid", longestId, true},
+        {"https icon", "smallImgUrl", "https://img.example/a.png?sig=1", true},
+        {"id with a dash", "sid", "a-b", false},
+        {"id leaving its directory", "sid", "../1", false},
+        {"id with a slash", "sid", "a/b", false},
+        {"id too long", "sid", longestId + "x", false},
+        {"id not ASCII", "sid", "标本", false},
+        {"empty icon", "smallImgUrl", "", false},
+        {"ftp icon", "smallImgUrl", "ftp://img.example/a.png", false},
+        {"relative slice", "bigImgUrl", "/img/a.png", false},
+        {"file slice", "bigImgUrl", "file:///etc/passwd", false},
+        {"material null", "material", nullptr, false},
+        {"material not a list", "material", "none", false},
+    };
+    const auto user = User();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JSON list = JSON::array({SpecimenJSON("before"), SpecimenJSON("tested"), SpecimenJSON("after")});
+        list[1][c.member] = c.value;
+        server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success({{"list", list}}));
+        std::vector<std::string> ids;
+        for (const auto& specimen : Value(SpecimenListData::RequestAsync(user))) {
+            ids.push_back(specimen->ID);
+        }
+        const std::vector<std::string> expected =
+            c.kept ? std::vector<std::string>{"before", list[1]["sid"].get<std::string>(), "after"}
+                   : std::vector<std::string>{"before", "after"};
+        EXPECT_EQ(ids, expected);
+    }
+}
+
+TEST_F(SpecimenManagerTest, ARepeatedIdKeepsItsFirstSpecimen) {
+    JSON first = Page({"a", "b", "a"}, 1);
+    first["list"][2]["sname"] = "second a";
+    JSON second = Page({"b", "c"}, 0);
+    second["list"][0]["sname"] = "second b";
+    const auto user = User();
+    server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success(first));
+    server->ScriptOnce("/talmorith/userSpecimenList", Reply::Success(second));
+
+    Value(specimens.LoadAsync(user));
+
+    EXPECT_THAT(Ids(), ElementsAre("a", "b", "c"));
+    EXPECT_EQ(specimens.QuerySpecimenById("a")->name, "标本a");
+    EXPECT_EQ(specimens.QuerySpecimenById("b")->name, "标本b");
+}
+
+TEST_F(SpecimenManagerTest, AServerThatAlwaysHasANextPageIsAskedAHundredTimes) {
+    const auto user = User();
+    server->Script("/talmorith/userSpecimenList", Reply::Success(Page({"a", "b"}, 1)));
+
+    Value(specimens.LoadAsync(user));
+
+    const auto requests = RequestsTo("/userSpecimenList");
+    ASSERT_EQ(requests.size(), 100u);
+    EXPECT_EQ(requests.back().JsonBody().value()["pageNo"], 100);
+    EXPECT_THAT(Ids(), ElementsAre("a", "b"));
+    EXPECT_TRUE(specimens.IsLoaded()) << "the pages so far are kept";
+    EXPECT_THAT(LoggedText(), HasSubstr("specimen list stopped after 100 pages"));
+}
+
+TEST_F(SpecimenManagerTest, LoadAnnouncesTheFirstSpecimenThenStartsQuestionsThenCountsAsLoaded) {
+    std::vector<bool> questionsDuringChange;
+    specimens.onCurrentSpecimentChanged.Add([&](const SpecimenManager::Specimen&) {
+        questionsDuringChange.push_back(QAManager::Manager().IsInitialized());
+        throw std::runtime_error("listener failed");
+    });
+    const auto user = User();
+
+    Value(specimens.LoadAsync(user));
+
+    EXPECT_THAT(changes, ElementsAre("1001"));
+    EXPECT_THAT(loadedDuringChange, ElementsAre(false));
+    EXPECT_THAT(questionsDuringChange, ElementsAre(false));
+    EXPECT_TRUE(QAManager::Manager().IsInitialized());
+    EXPECT_TRUE(specimens.IsLoaded()) << "a throwing listener does not stop the load";
+    EXPECT_EQ(specimens.CurrentSpecimen()->ID, "1001");
+}
+
+TEST_F(SpecimenManagerTest, NoSpecimenHasStories) {
+    EXPECT_TRUE(specimens.CurrentSpecimenStories().empty());
+    const auto user = User();
+    Value(specimens.LoadAsync(user));
+
+    EXPECT_TRUE(specimens.Stories().empty());
+    EXPECT_TRUE(specimens.CurrentSpecimen()->stories.empty());
+    EXPECT_TRUE(specimens.CurrentSpecimenStories().empty());
+    EXPECT_TRUE(specimens.QueryStories(specimens.CurrentSpecimen()).empty());
+    EXPECT_TRUE(specimens.QueryStories({"1001", "story"}).empty());
+}
+
 TEST_F(SpecimenManagerTest, InvalidSpecimensCostOnlyThemselves) {
     JSON list = JSON::array({SpecimenJSON("a"), SpecimenJSON("b"), SpecimenJSON("c"), SpecimenJSON("d"),
                              SpecimenJSON("e")});
@@ -223,8 +358,8 @@ TEST_F(SpecimenManagerTest, StandInServesAnyPageAskedFor) {
     };
     constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
     const Case cases[] = {
-        {1, 2, 2, true}, {2, 2, 1, false}, {2, 100, 0, false}, {HUGE, 100, 0, false}, {1, HUGE, 3, false},
-        {2, HUGE, 0, false}, {HUGE, HUGE, 0, false},
+        {1, 2, 2, true},       {5, 2, 1, false},     {1, 100, 9, false},    {2, 100, 0, false},
+        {HUGE, 100, 0, false}, {1, HUGE, 9, false}, {2, HUGE, 0, false}, {HUGE, HUGE, 0, false},
     };
     const auto user = User();
     for (const Case& c : cases) {

@@ -47,6 +47,14 @@ std::string PathExtension(std::string_view path) {
     return plain ? std::string(segment.substr(dot)) : std::string();
 }
 
+std::optional<engine::net::UrlParts> CacheableParts(const std::string& url) {
+    std::optional<engine::net::UrlParts> parts = engine::net::UrlParts::Parse(url);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
 engine::crypto::Bytes ReadWhole(const std::string& path) {
     std::optional<engine::crypto::Bytes> bytes = engine::Files::ReadBytes(path);
     if (!bytes) {
@@ -112,9 +120,11 @@ CacheManager::CacheManager(std::string rootDir, bool encrypted, std::int32_t max
     FileUtils::CreateDirectoryIfNotExists(_rootDir);
 }
 
+bool CacheManager::IsValidURL(const std::string& url) { return CacheableParts(url).has_value(); }
+
 std::string CacheManager::GetPathForURL(const std::string& url) const {
-    const std::optional<engine::net::UrlParts> parts = engine::net::UrlParts::Parse(url);
-    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+    const std::optional<engine::net::UrlParts> parts = CacheableParts(url);
+    if (!parts) {
         throw UriFormatException();
     }
     std::string name = CryptoExtensions::Hex(CryptoExtensions::MD5ToBytes(url)) + PathExtension(parts->path);

@@ -57,7 +57,9 @@ public:
 
     const std::string& RootDir() const { return _rootDir; }
 
-    // Throws UriFormatException for anything but an absolute http(s) URI.
+    // An absolute http(s) URI, the only kind that names a cache file.
+    static bool IsValidURL(const std::string& url);
+    // Throws UriFormatException unless IsValidURL.
     std::string GetPathForURL(const std::string& url) const;
     // A regular file with at least one byte.
     static bool IsDownloadFinish(const std::string& path);

@@ -12,7 +12,11 @@
 #include "app/foundation/DataLayout.h"
 #include "app/foundation/DecodedTextureCache.h"
 #include "app/foundation/ErrorExtensions.h"
+#include "app/foundation/FormatText.h"
 #include "app/laboratory/SpecimenListData.h"
+#include "app/teaching/QAManager.h"
+#include "engine/core/Delay.h"
+#include "engine/core/Log.h"
 
 namespace ktplox {
 namespace {
@@ -25,6 +29,27 @@ std::string Describe(const std::vector<SpecimenManager::Specimen>& specimens) {
         text += (text.empty() ? "" : ",") + specimen->ToString();
     }
     return text;
+}
+
+// A load that got its list ends loaded whatever the question service does.
+void InitializeQuestions() {
+    try {
+        QAManager::Manager().Initialize();
+    } catch (...) {
+        AppLogger::Default().Error(
+            FormatText("initialize qa failed: {0}", engine::Log::DescribeException(std::current_exception())));
+    }
+}
+
+std::int64_t NextCachingPause(std::int64_t pauseMs) {
+    return pauseMs == 0 ? SpecimenManager::CACHE_RETRY_FIRST_PAUSE_MS
+                        : std::min(pauseMs * 2, SpecimenManager::CACHE_RETRY_LONGEST_PAUSE_MS);
+}
+
+engine::Task<void> ResumeAfter(engine::TaskCompletionSource<> resume, std::int64_t ms) {
+    auto pause = engine::Delay(ms);
+    co_await pause;
+    resume.SetResult();
 }
 
 }  // namespace
@@ -69,21 +94,25 @@ engine::Task<void> SpecimenManager::Load(std::shared_ptr<UserInfo> user) {
             // Another user's pictures stay out of memory once their list is gone.
             DecodedTextureCache::Shared().Clear();
         }
-        const Specimen previous = std::exchange(_currentSpecimen, nullptr);
+        _currentSpecimen = nullptr;
         SetLoaded(false);
         _loadedSpecimenList.clear();
+        {
+            std::lock_guard lock(_mutex);
+            _stories.clear();
+        }
         std::vector<Specimen> specimens = co_await SpecimenListData::RequestAsync(user);
         AppLogger::Default().Verbose("loaded speciments: [" + Describe(specimens) + "]");
         if (specimens.empty()) {
             co_return;
         }
         _loadedSpecimenList = std::move(specimens);
-        if (Specimen same = previous ? QuerySpecimenById(previous->ID) : nullptr) {
-            _currentSpecimen = std::move(same);
-        } else {
-            _currentSpecimen = _loadedSpecimenList.front();
-            onCurrentSpecimentChanged.Invoke(_currentSpecimen);
-        }
+        // Only another user's list replaces a loaded one, and that user
+        // starts on the first specimen even where the lists share an id.
+        _currentSpecimen = _loadedSpecimenList.front();
+        onCurrentSpecimentChanged.Invoke(_currentSpecimen);
+        PreCache();
+        InitializeQuestions();
         _loadedUserId = UserIdOf(user);
         SetLoaded(true);
     } catch (...) {
@@ -131,6 +160,79 @@ SpecimenManager::Specimen SpecimenManager::QuerySpecimenById(std::string_view id
     return found == _loadedSpecimenList.end() ? nullptr : *found;
 }
 
+engine::Task<void> SpecimenManager::PreCache() {
+    try {
+        const Specimen specimen = _currentSpecimen;
+        if (!specimen) {
+            co_return;
+        }
+        AddCacheTask(specimen);
+        auto slicing = LoadSliceImageAsync(specimen->sliceImageURL);
+        co_await slicing;
+    } catch (...) {
+        AppLogger::Default().Error(
+            FormatText("pre cache failed: {0}", engine::Log::DescribeException(std::current_exception())));
+    }
+}
+
+void SpecimenManager::AddCacheTask(const Specimen& specimen) {
+    if (!_cache || IsCached(specimen)) {
+        return;
+    }
+    std::erase(_cacheTasks, specimen->ID);
+    _cacheTasks.push_back(specimen->ID);
+    AppLogger::Default().VerboseFormat("add cache task: {0}, tasks count: {1}", specimen->ToString(),
+                                       _cacheTasks.size());
+    if (!_isCaching) {
+        DoCaching();
+    } else if (_cachingResume) {
+        // A page waiting for its icon must not wait behind one that keeps
+        // failing. Taken out first: the worker resumes inside this call.
+        std::exchange(_cachingResume, std::nullopt)->SetResult();
+    }
+}
+
+engine::Task<void> SpecimenManager::DoCaching() {
+    if (_isCaching) {
+        co_return;
+    }
+    _isCaching = true;
+    std::int64_t pauseMs = 0;
+    while (!_cacheTasks.empty()) {
+        const std::string id = _cacheTasks.back();
+        _cacheTasks.pop_back();
+        const Specimen specimen = QuerySpecimenById(id);
+        if (!specimen) {
+            continue;
+        }
+        AppLogger::Default().VerboseFormat("start cache task: {0}", specimen->ToString());
+        auto caching = _cache->CacheFile(specimen->smallIconURL);
+        const bool cached = (co_await caching).has_value();
+        AppLogger::Default().VerboseFormat("finish cache task: {0}, small icon: {1}, task count: {2}",
+                                           specimen->ToString(), cached, _cacheTasks.size());
+        if (cached) {
+            pauseMs = 0;
+            continue;
+        }
+        const std::size_t behind = std::min(_cacheTasks.size(), CACHE_RETRY_DEPTH);
+        _cacheTasks.insert(_cacheTasks.end() - static_cast<std::ptrdiff_t>(behind), id);
+        // A server that refuses the icon would otherwise be asked again at once, for ever.
+        pauseMs = NextCachingPause(pauseMs);
+        auto pause = PauseCaching(pauseMs);
+        co_await pause;
+    }
+    _isCaching = false;
+}
+
+engine::Task<void> SpecimenManager::PauseCaching(std::int64_t ms) {
+    const engine::TaskCompletionSource<> resume;
+    _cachingResume = resume;
+    ResumeAfter(resume, ms);
+    auto resumed = resume.GetTask();
+    co_await resumed;
+    _cachingResume.reset();
+}
+
 bool SpecimenManager::IsCached(const Specimen& specimen) const {
     return _cache && _cache->IsCached(specimen->smallIconURL);
 }
@@ -142,6 +244,32 @@ engine::Task<std::shared_ptr<engine::Sprite>> SpecimenManager::LoadImageAsync(st
 engine::Task<std::shared_ptr<engine::Sprite>> SpecimenManager::LoadSliceImageAsync(std::string url) {
     return _sliceCache ? _sliceCache->CacheSprite(std::move(url))
                        : engine::FromResult<std::shared_ptr<engine::Sprite>>(nullptr);
+}
+
+std::vector<SpecimenManager::Story> SpecimenManager::Stories() const {
+    std::lock_guard lock(_mutex);
+    return _stories;
+}
+
+std::vector<SpecimenManager::Story> SpecimenManager::CurrentSpecimenStories() const {
+    return _currentSpecimen ? QueryStories(_currentSpecimen) : std::vector<Story>{};
+}
+
+std::vector<SpecimenManager::Story> SpecimenManager::QueryStories(const Specimen& specimen) const {
+    return QueryStories(specimen->stories);
+}
+
+std::vector<SpecimenManager::Story> SpecimenManager::QueryStories(const std::vector<std::string>& storyIds) const {
+    std::lock_guard lock(_mutex);
+    std::vector<Story> found;
+    for (const std::string& id : storyIds) {
+        const auto story =
+            std::find_if(_stories.begin(), _stories.end(), [&id](const Story& each) { return each->ID() == id; });
+        if (story != _stories.end()) {
+            found.push_back(*story);
+        }
+    }
+    return found;
 }
 
 }  // namespace ktplox

@@ -1,0 +1,17 @@
+#include "app/teaching/QAManager.h"
+
+namespace ktplox {
+
+QAManager& QAManager::Manager() {
+    static QAManager manager;
+    return manager;
+}
+
+void QAManager::Initialize() {
+    if (_initialized) {
+        return;
+    }
+    _initialized = true;
+}
+
+}  // namespace ktplox
