@@ -70,6 +70,11 @@ Reply& Reply::WithCutAfter(std::size_t bytes) {
     return *this;
 }
 
+Reply& Reply::WithStallAtCut(std::chrono::milliseconds value) {
+    stallAtCut = value;
+    return *this;
+}
+
 Reply& Reply::WithoutLength() {
     announceLength = false;
     return *this;

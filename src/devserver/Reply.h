@@ -27,6 +27,9 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     // Announce the whole length but send only this many bytes, then drop the connection.
     std::optional<std::size_t> cutAfter;
+    // Held after the last byte of a cut-short answer before the connection
+    // drops: a body that stalls after its headers.
+    std::chrono::milliseconds stallAtCut{0};
     // False: chunked transfer without Content-Length.
     bool announceLength = true;
 
@@ -46,6 +49,7 @@ struct Reply {
     Reply& WithStatus(int value);
     Reply& WithDelay(std::chrono::milliseconds value);
     Reply& WithCutAfter(std::size_t bytes);
+    Reply& WithStallAtCut(std::chrono::milliseconds value);
     Reply& WithoutLength();
     Reply& WithHeader(std::string name, std::string value);
 };

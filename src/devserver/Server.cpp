@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -74,27 +76,35 @@ std::unique_ptr<httplib::Server> MakeTransport(const ServerOptions& options, boo
 }
 
 // Sends the first `end` bytes of body; a body cut short ends by failing the
-// provider, which makes the transport drop the connection mid-answer.
-void SetStreamedContent(httplib::Response& response, std::string body, const Reply& reply) {
+// provider, which makes the transport drop the connection mid-answer, after
+// holding it open for the reply's stall.
+void SetStreamedContent(httplib::Response& response, std::string body, const Reply& reply,
+                        std::function<void(std::chrono::milliseconds)> hold) {
     auto shared = std::make_shared<const std::string>(std::move(body));
     const std::size_t end = std::min(shared->size(), reply.cutAfter.value_or(std::numeric_limits<std::size_t>::max()));
+    const auto cutShort = [hold = std::move(hold), stall = reply.stallAtCut] {
+        hold(stall);
+        return false;
+    };
     if (reply.announceLength) {
         response.set_content_provider(shared->size(), reply.contentType,
-                                      [shared, end](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      [shared, end, cutShort](std::size_t offset, std::size_t length,
+                                                              httplib::DataSink& sink) {
                                           if (offset >= end) {
-                                              return false;
+                                              return cutShort();
                                           }
                                           return sink.write(shared->data() + offset, std::min(length, end - offset));
                                       });
         return;
     }
     const bool cut = reply.cutAfter.has_value();
-    response.set_chunked_content_provider(reply.contentType, [shared, end, cut](std::size_t offset, httplib::DataSink& sink) {
+    response.set_chunked_content_provider(reply.contentType, [shared, end, cut, cutShort](std::size_t offset,
+                                                                                          httplib::DataSink& sink) {
         if (offset < end) {
             return sink.write(shared->data() + offset, end - offset);
         }
         if (cut) {
-            return false;
+            return cutShort();
         }
         sink.done();
         return true;
@@ -281,7 +291,7 @@ void Server::Send(Reply reply, httplib::Response& response) {
         response.set_content(body, reply.contentType);
         return;
     }
-    SetStreamedContent(response, std::move(body), reply);
+    SetStreamedContent(response, std::move(body), reply, [this](std::chrono::milliseconds stall) { Hold(stall); });
 }
 
 void Server::Hold(std::chrono::milliseconds delay) {

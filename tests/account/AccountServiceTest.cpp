@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "account/AccountFixture.h"
 #include "app/foundation/DataRequestException.h"
+#include "app/foundation/FileUtils.h"
 #include "app/laboratory/SpecimenManager.h"
 #include "devserver/AccountEndpoints.h"
 
@@ -112,6 +114,20 @@ TEST_F(AccountServiceTest, BindingSendsOnlyTokenPhoneAndCodeAndIsRemembered) {
     EXPECT_TRUE(StoredUser()->IsPhoneBinded);
 }
 
+TEST_F(AccountServiceTest, BindingThatEndsAfterALogoutDoesNotBringTheLoginBack) {
+    const auto user = Value(users.WXLogin("wx-auth"));
+    ASSERT_NE(user, nullptr);
+    Value(users.GetCodeForBindAsync(PHONE));
+    server->Script("/talmorith/bindPhone", Reply::Success(nullptr).WithDelay(std::chrono::milliseconds(200)));
+    const auto binding = users.BindPhoneAsync(PHONE, SMS_CODE);
+
+    users.Logout();
+    Value(binding);
+
+    EXPECT_TRUE(user->IsPhoneBinded) << "kept in memory";
+    EXPECT_FALSE(UserFileExists());
+}
+
 TEST_F(AccountServiceTest, RefusedBindingKeepsTheServersCode) {
     Value(users.WXLogin("wx-auth"));
     LogIn("13900000001");  // owns the phone now
@@ -145,6 +161,14 @@ TEST_F(AccountServiceTest, LogoutSendsNothingAndMakesTheFirstSpecimenCurrent) {
     EXPECT_EQ(users.CurrentUser(), nullptr);
     EXPECT_EQ(specimens.CurrentSpecimen(), specimens.LoadedSpecimenList().front());
     EXPECT_EQ(logouts, 1u);
+}
+
+TEST_F(AccountServiceTest, SlicePhotosAreKeptPerLoggedInUser) {
+    const auto user = LogIn();
+    EXPECT_EQ(std::filesystem::path(FileUtils::CurrentUserSliceImagesDir()),
+              dataDir / "slice_images" / user->UserId);
+    users.Logout();
+    EXPECT_EQ(std::filesystem::path(FileUtils::CurrentUserSliceImagesDir()), dataDir / "slice_images" / "0");
 }
 
 TEST_F(AccountServiceTest, LogoffWithoutAUserOnlyDeletesTheFiles) {

@@ -149,6 +149,24 @@ TEST_F(LoginTest, PhoneLoginKeepsTheAnswersCampaign) {
     EXPECT_EQ(users.Campaign()->id, "test");
 }
 
+class NullCampaignTest : public testing::AccountFixture {
+protected:
+    void ConfigureServer(devserver::ServerOptions& options) override { options.accounts.campaign = JSON(nullptr); }
+};
+
+TEST_F(NullCampaignTest, AnswersWithANullCampaignLogInAndRestoreWithoutAPopup) {
+    const auto user = LogIn();
+    ASSERT_NE(user, nullptr);
+    EXPECT_FALSE(user->userMessage.has_value());
+    EXPECT_FALSE(users.Campaign().has_value());
+
+    users.SetCurrentUser(nullptr);
+    const auto restored = Value(users.CheckLoginStateAsync());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->UserId, user->UserId);
+    EXPECT_FALSE(users.Campaign().has_value());
+}
+
 TEST_F(LoginTest, FailedWeChatLoginAnswersNoneAndLeavesNoUserFile) {
     struct Case {
         const char* name;
@@ -169,7 +187,7 @@ TEST_F(LoginTest, FailedWeChatLoginAnswersNoneAndLeavesNoUserFile) {
         EXPECT_FALSE(UserFileExists());
         EXPECT_EQ(users.CurrentUser(), nullptr);
         EXPECT_EQ(logins, 0u);
-        EXPECT_THAT(LoggedText(), HasSubstr("wx login fail: 服务繁忙"));
+        EXPECT_THAT(LoggedText(), HasSubstr("wx login fail: ktplox::DataRequestInvalidCodeException: 服务繁忙"));
     }
     EXPECT_EQ(RegisterEvents(), 0u);
 }

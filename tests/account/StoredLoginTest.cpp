@@ -1,13 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "account/AccountFixture.h"
 #include "app/foundation/AppPrefs.h"
+#include "app/foundation/DataRequestException.h"
+#include "app/foundation/HTTPRequestManager.h"
 #include "app/track/TrackManager.h"
+#include "devserver/StartupEndpoints.h"
+#include "engine/io/Settings.h"
 
 namespace ktplox {
 namespace {
@@ -15,9 +20,15 @@ namespace {
 using devserver::Reply;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class StoredLoginTest : public testing::AccountFixture {
 protected:
+    void TearDown() override {
+        engine::Settings::Unset(HTTPRequestManager::REQUEST_TIMEOUT_SETTING);
+        AccountFixture::TearDown();
+    }
+
     // A login of an earlier run: its files stay, the process forgets it.
     std::shared_ptr<UserInfo> EarlierLogin() {
         auto user = LogIn();
@@ -28,7 +39,7 @@ protected:
 
     // Runs the check and tells whether both files were gone by the frame in
     // which the flag became true.
-    std::shared_ptr<UserInfo> Check(bool* filesGoneWhenFlagged = nullptr) {
+    std::shared_ptr<UserInfo> Check(bool* filesGoneWhenFlagged = nullptr, double frameSeconds = 0.0) {
         std::size_t logins = 0;
         users.onUserLogin.Add([&](const std::shared_ptr<UserInfo>&) { ++logins; });
         const auto check = users.CheckLoginStateAsync();
@@ -39,7 +50,7 @@ protected:
                 return true;
             }
             return false;
-        }, ANSWER_WAIT, 0.0));
+        }, ANSWER_WAIT, frameSeconds));
         if (filesGoneWhenFlagged) {
             *filesGoneWhenFlagged = goneAtFlag;
         }
@@ -82,23 +93,29 @@ TEST_F(StoredLoginTest, ExpiredAccessTokenIsRefreshedBeforeTheStateRequest) {
     EXPECT_EQ(Value(UserInfo::ReadLocalUserInfoAsync())->AccessToken().token, user->AccessToken().token);
 }
 
-TEST_F(StoredLoginTest, EveryFailedCheckClearsBothFilesBeforeTheFlag) {
+TEST_F(StoredLoginTest, CheckThatEndsTheLoginClearsBothFilesBeforeTheFlag) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        bool stateRequested;
+        const char* requested;  // the last API path the check sent; "" for none
         const char* logged;
     };
     const Case cases[] = {
-        {"no consent", [] { AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 2); }, false, ""},
+        {"no consent", [] { AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 2); }, "", "clear login user info"},
         {"refresh token with less than an hour left",
-         [this] { now += 30 * 24 * 3600 - 3599; }, false, "refresh token expire when startup, quit"},
-        {"state refused",
-         [this] { server->Script("/talmorith/ustate", Reply::Api(500001, "服务繁忙")); }, true,
-         "check login state failed: 服务繁忙"},
-        {"state without user id",
-         [this] { server->Script("/talmorith/ustate", Reply::Success({{"userInfo", {{"name", "x"}}}})); },
-         true, "check login state failed: "},
+         [this] { now += 30 * 24 * 3600 - 3599; }, "", "refresh token expire when startup, quit"},
+        {"server asks for a new login",
+         [this] {
+             server->Script("/talmorith/ustate",
+                            Reply::Api(DataRequestInvalidCodeException::RELOGIN_CODE, "登录已过期"));
+         },
+         "/ustate", "check login state failed: ktplox::DataRequestInvalidCodeException: 请重新登录"},
+        {"renewal of the access token refused",
+         [this] {
+             now += 7200;
+             server->Script("/talmorith/getAccessToken", Reply::Api(devserver::INVALID_PARAMETERS_CODE, "参数错误"));
+         },
+         "/getAccessToken", "check login state failed: ktplox::DataRequestInvalidCodeException: 参数错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +131,75 @@ TEST_F(StoredLoginTest, EveryFailedCheckClearsBothFilesBeforeTheFlag) {
 
         EXPECT_TRUE(filesGone);
         EXPECT_EQ(users.CurrentUser(), nullptr);
-        EXPECT_EQ(RequestsTo("/ustate").empty(), !c.stateRequested);
+        const auto paths = ApiPaths();
+        EXPECT_EQ(paths.empty() ? "" : paths.back(), c.requested);
         EXPECT_THAT(LoggedText(), HasSubstr(c.logged));
+        now = START_TIME;
+    }
+}
+
+TEST_F(StoredLoginTest, NoConsentReadsNoFile) {
+    EarlierLogin();
+    AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 2);
+    scriptedHost->ClearCalls();
+    EXPECT_EQ(Check(), nullptr);
+    EXPECT_THAT(LoggedText(), Not(HasSubstr("start read local user info")));
+    EXPECT_THAT(LoggedText(), HasSubstr("delete local user info file"));
+}
+
+// Offline, or a server in trouble: nothing says the login is over, so this
+// run goes on logged out and the next start tries again.
+TEST_F(StoredLoginTest, CheckWithoutAnAnswerOnTheLoginKeepsTheFilesForTheNextStart) {
+    engine::Settings::Set(HTTPRequestManager::REQUEST_TIMEOUT_SETTING, 250);
+    const std::string body(200, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"connection dropped",
+         [&] { server->Script("/talmorith/ustate", Reply::Raw(body).WithCutAfter(10)); }, "HttpTransportError"},
+        {"time-out",
+         [&] { server->Script("/talmorith/ustate", Reply::Raw(body).WithDelay(std::chrono::seconds(5))); },
+         "HttpTransportError"},
+        {"server error", [&] { server->Script("/talmorith/ustate", Reply::Status(503)); }, "HttpFailException"},
+        {"server busy", [&] { server->Script("/talmorith/ustate", Reply::Api(500001, "服务繁忙")); }, "服务繁忙"},
+        {"answer that is no envelope", [&] { server->Script("/talmorith/ustate", Reply::Garbage()); },
+         "DecryptDataFailException"},
+        {"state without user id",
+         [&] { server->Script("/talmorith/ustate", Reply::Success({{"userInfo", {{"name", "x"}}}})); },
+         "JSONFormatException"},
+        {"renewal hit a server error",
+         [&] {
+             now += 7200;
+             server->Script("/talmorith/getAccessToken", Reply::Status(500));
+         },
+         "HttpFailException"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearScripts();
+        const auto earlier = EarlierLogin();
+        scriptedHost->ClearCalls();
+        users.SetCheckLoginStatusComplete(false);
+        c.prepare();
+
+        // Frames move the clock so that retries of the transport come due.
+        EXPECT_EQ(Check(nullptr, 1.0), nullptr);
+
+        EXPECT_EQ(users.CurrentUser(), nullptr);
+        EXPECT_FALSE(users.ExtInfo().has_value());
+        EXPECT_TRUE(UserFileExists());
+        EXPECT_TRUE(SideFileExists());
+        EXPECT_THAT(LoggedText(), HasSubstr("check login state failed: "));
+        EXPECT_THAT(LoggedText(), HasSubstr(c.logged));
+
+        server->ClearScripts();
+        users.SetCheckLoginStatusComplete(false);
+        const auto restored = Check();
+        ASSERT_NE(restored, nullptr) << "the next start restores the login";
+        EXPECT_EQ(restored->UserId, earlier->UserId);
         now = START_TIME;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,39 @@ TEST_F(UserRecordTest, RefreshAnswerNeedsTheTokenAndItsDuration) {
     EXPECT_ANY_THROW(UserToken(JSON::parse(R"({"accessToken":"new"})")));
 }
 
+TEST_F(UserRecordTest, ServerLifetimesAreClampedToTenYearsAndNegativeOnesHaveExpired) {
+    constexpr std::int64_t MAX = UserToken::MAX_LIFETIME_SECONDS;
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t hugeNegative = std::numeric_limits<std::int64_t>::min();
+    const auto refreshAnswer = [](std::int64_t lifetime) {
+        return UserToken(JSON{{"accessToken", "a"}, {"accessExp", lifetime}});
+    };
+    const auto loginAnswer = [](std::int64_t lifetime) {
+        return UserInfo(JSON{{"userInfo", {{"userId", "1"}}}, {"accessToken", "a"}, {"accessExp", lifetime},
+                             {"refreshToken", "r"}, {"refreshExp", 60}})
+            .AccessToken();
+    };
+    const auto weChatAnswer = [](std::int64_t lifetime) {
+        return WXLoginData(JSON{{"accessToken", "a"}, {"accessExp", 60}, {"refreshToken", "r"},
+                                {"refreshExp", lifetime}, {"hasBindPhone", true}})
+            .refreshToken;
+    };
+    struct Case {
+        std::int64_t lifetime;
+        std::int64_t expireTime;
+    };
+    const Case cases[] = {{huge, NOW + MAX}, {MAX + 1, NOW + MAX}, {MAX, NOW + MAX},
+                          {7200, NOW + 7200}, {-1, NOW}, {hugeNegative, NOW}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lifetime);
+        for (const UserToken& token : {refreshAnswer(c.lifetime), loginAnswer(c.lifetime), weChatAnswer(c.lifetime)}) {
+            EXPECT_EQ(token.expireTime, c.expireTime);
+            EXPECT_EQ(token.IsExpired(false), c.lifetime < 0);
+        }
+    }
+    EXPECT_GE(MAX, 10 * 365 * 24 * 3600);
+}
+
 TEST_F(UserRecordTest, LoginAnswerBuildsTheRecord) {
     const UserInfo user(LoginAnswer());
     EXPECT_EQ(user.UserId, "100001");
@@ -128,6 +162,18 @@ TEST_F(UserRecordTest, LocalJSONKeepsTheFileOrderAndReadsBackTheSame) {
     const UserInfo restored(local);
     EXPECT_EQ(restored.LocalJSON(), local);
     EXPECT_FALSE(restored.userMessage.has_value());
+}
+
+TEST_F(UserRecordTest, NullCampaignIsNoCampaign) {
+    JSON login = LoginAnswer();
+    login["campaign"] = nullptr;
+    EXPECT_FALSE(UserInfo(login).userMessage.has_value());
+    const UserState state(JSON::parse(R"({"userInfo":{"userId":"9"},"campaign":null})"));
+    EXPECT_FALSE(state.userMessage.has_value());
+    // Any other kind is still a malformed answer.
+    login["campaign"] = "c1";
+    EXPECT_ANY_THROW(UserInfo{login});
+    EXPECT_ANY_THROW(UserState(JSON::parse(R"({"userInfo":{"userId":"9"},"campaign":[]})")));
 }
 
 TEST_F(UserRecordTest, AvatarIdFallsBackToTheOldSpellingOnlyInTheUserRecord) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -292,25 +294,6 @@ TEST_F(AppLoggerTest, TheFarmLoggerNeverWritesVerboseNorToTheFile) {
     EXPECT_THAT(LogFileLines(), ElementsAre("default info"));
 }
 
-TEST_F(AppLoggerTest, LinesWaitWhileTheFileCannotBeOpenedAndKeepTheirOrder) {
-    std::filesystem::create_directory(LogPath());  // a directory cannot be opened as the file
-    AppLogger::Default().SetLogEnable(true);
-    AppLogger::Default().Info("first");
-    AppLogger::Default().Verbose("second");
-    std::filesystem::remove(LogPath());
-    AppLogger::Default().Info("third");
-    EXPECT_THAT(LogFileLines(), ElementsAre("first", "second", "third"));
-}
-
-TEST_F(AppLoggerTest, LinesOfAFailedWriteAreWrittenWithTheNextLine) {
-    std::filesystem::create_symlink("/dev/full", LogPath());  // opens, but every write fails
-    AppLogger::Default().SetLogEnable(true);
-    AppLogger::Default().Info("lost?");
-    std::filesystem::remove(LogPath());
-    AppLogger::Default().Info("next");
-    EXPECT_THAT(LogFileLines(), ElementsAre("lost?", "next"));
-}
-
 TEST_F(AppLoggerTest, ASecondRunAppendsToTheFileOfTheFirst) {
     std::ofstream(LogPath()) << "from the first run\n";
     AppLogger::Default().SetLogEnable(true);
@@ -343,6 +326,78 @@ TEST_F(AppLoggerTest, ALineTheHostRefusesGoesToTheConsole) {
     ::testing::internal::CaptureStderr();
     AppLogger::Default().Info("still seen");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "still seen\n");
+}
+
+// ---- The file writer while its file fails -------------------------------
+
+class FileLogWriterTest : public AppLoggerTest {
+protected:
+    void Write(std::string_view line) { _writer.WriteMessage("KT-PLOX", line, Level::Info); }
+    void Wait(std::chrono::milliseconds time) { _now += time; }
+
+    std::chrono::steady_clock::time_point _now{};
+    FileLogWriter _writer{[this] { return _now; }};
+};
+
+TEST_F(FileLogWriterTest, LinesWaitWhileTheFileCannotBeOpenedAndKeepTheirOrder) {
+    std::filesystem::create_directory(LogPath());  // a directory cannot be opened as the file
+    Write("first");
+    Write("second");
+    std::filesystem::remove(LogPath());
+    Wait(std::chrono::milliseconds(1000));
+    Write("third");
+    EXPECT_THAT(LogFileLines(), ElementsAre("first", "second", "third"));
+}
+
+TEST_F(FileLogWriterTest, LinesOfAFailedWriteAreWrittenWithTheNextLine) {
+    std::filesystem::create_symlink("/dev/full", LogPath());  // opens, but every write fails
+    Write("lost?");
+    std::filesystem::remove(LogPath());
+    Wait(std::chrono::milliseconds(1000));
+    Write("next");
+    EXPECT_THAT(LogFileLines(), ElementsAre("lost?", "next"));
+}
+
+TEST_F(FileLogWriterTest, AfterAFailureTheFileIsTriedAgainOnlyASecondLater) {
+    std::filesystem::create_directory(LogPath());
+    Write("first");
+    std::filesystem::remove(LogPath());
+    Wait(std::chrono::milliseconds(999));
+    Write("second");
+    EXPECT_FALSE(std::filesystem::exists(LogPath())) << "tried again too soon";
+    Wait(std::chrono::milliseconds(1));
+    Write("third");
+    EXPECT_THAT(LogFileLines(), ElementsAre("first", "second", "third"));
+}
+
+TEST_F(FileLogWriterTest, BacklogOfAFailingFileKeepsTheNewestMebibyteAndCountsTheRest) {
+    std::filesystem::create_symlink("/dev/full", LogPath());
+    constexpr int LINES = 3000;
+    const std::string padding(1000, 'x');
+    for (int i = 0; i < LINES; ++i) {
+        Write(std::to_string(i) + " " + padding);
+        Wait(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove(LogPath());
+    Wait(std::chrono::milliseconds(1000));
+    Write("next");
+
+    const auto lines = LogFileLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "next");
+    std::size_t keptBytes = 0;
+    const std::size_t kept = lines.size() - 2;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const std::string& line = lines[1 + i];
+        EXPECT_EQ(line, std::to_string(LINES - kept + i) + " " + padding) << "the newest lines, in order";
+        keptBytes += line.size() + 1;
+    }
+    keptBytes += lines.back().size() + 1;
+    const std::string lastDropped = std::to_string(LINES - kept - 1) + " " + padding;
+    EXPECT_LE(keptBytes, FileLogWriter::MAX_CACHED_BYTES);
+    EXPECT_GT(keptBytes + lastDropped.size() + 1, FileLogWriter::MAX_CACHED_BYTES) << "no more dropped than needed";
+    EXPECT_EQ(lines.front(),
+              "(" + std::to_string(LINES - kept) + " older lines dropped while the log file could not be written)");
 }
 
 }  // namespace

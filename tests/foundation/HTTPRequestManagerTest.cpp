@@ -5,8 +5,10 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/BaseData.h"
 #include "app/foundation/DataRequestException.h"
@@ -68,6 +70,14 @@ protected:
         AppTestFixture::SetUp();
         engine::Settings::Set("request_timeout_ms", TEST_REQUEST_TIMEOUT_MS);
         StartServer();
+    }
+    void TearDown() override {
+        for (const char* setting : {HTTPRequestManager::REQUEST_TIMEOUT_SETTING,
+                                    HTTPRequestManager::DOWNLOAD_TIMEOUT_SETTING, "test_api_host"}) {
+            engine::Settings::Unset(setting);
+        }
+        AppInstance::TestApi = false;
+        AppTestFixture::TearDown();
     }
 
     std::size_t RequestCount(const std::string& path) const { return server->RequestsTo(path).size(); }
@@ -245,7 +255,7 @@ TEST_F(HTTPRequestManagerTest, EnvelopeFailuresReachTheCallerAfterOneAttempt) {
     }
 }
 
-TEST_F(HTTPRequestManagerTest, EnvelopeFailuresAreLogged) {
+TEST_F(HTTPRequestManagerTest, EnvelopeFailuresAreLoggedOnTheirLoggers) {
     server->ScriptOnce("/talmorith/e", Reply::Raw(""));
     server->ScriptOnce("/talmorith/g", Reply::Garbage());
     PostJSONDataRequest<BaseData> empty("/e");
@@ -253,15 +263,58 @@ TEST_F(HTTPRequestManagerTest, EnvelopeFailuresAreLogged) {
     Finish(manager.RequestDataAsync(empty));
     Finish(manager.RequestDataAsync(garbage));
 
-    const auto errors = scriptedHost->CallsTo("e");
-    std::vector<std::string> lines;
-    for (const auto& call : errors) {
-        lines.push_back(call.args.back());
+    // (tag, line) of every Error line.
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const auto& call : scriptedHost->CallsTo("e")) {
+        lines.emplace_back(call.args.at(0), call.args.back());
     }
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("response bytes empty")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("decrypt response bytes faild")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("/talmorith/e, parameters: {} fail: 请求失败，返回空内容")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("/talmorith/g, parameters: {} fail: 请求失败，解密失败")));
+    using Line = std::pair<std::string, std::string>;
+    const auto on = [](const char* tag, const std::string& text) {
+        return ::testing::Contains(::testing::Pair(tag, HasSubstr(text)));
+    };
+    EXPECT_THAT(lines, on("KT-PLOX-NET", "response bytes empty"));
+    EXPECT_THAT(lines, on("KT-PLOX-NET", "decrypt response bytes faild"));
+    EXPECT_THAT(lines, on("KT-PLOX", "/talmorith/e, parameters: {} fail: 请求失败，返回空内容"));
+    EXPECT_THAT(lines, on("KT-PLOX", "/talmorith/g, parameters: {} fail: 请求失败，解密失败"));
+    for (const Line& line : lines) {
+        EXPECT_NE(line.first == "KT-PLOX", line.second.find(" fail: ") == std::string::npos) << line.second;
+    }
+}
+
+TEST_F(HTTPRequestManagerTest, PlainHttpHostOffThisMachineIsNoHost) {
+    struct Case {
+        const char* setting;
+        bool testApi;
+    };
+    for (const Case& c : {Case{"api_host", false}, Case{"test_api_host", true}}) {
+        SCOPED_TRACE(c.setting);
+        scriptedHost->ClearCalls();
+        AppInstance::TestApi = c.testApi;
+        engine::Settings::Set(c.setting, "http://api.example.test");
+
+        PostJSONDataRequest<BaseData> first("/init");
+        PostJSONDataRequest<BaseData> second("/init");
+        EXPECT_EQ(first.url, "/talmorith/init");
+        first.maxRequestTimes = 1;
+        EXPECT_NE(As<HttpTransportError>(Failure(manager.RequestDataAsync(first))), nullptr);
+
+        std::size_t told = 0;
+        for (const auto& call : scriptedHost->CallsTo("e")) {
+            told += call.args.back().find("setting \"" + std::string(c.setting) + "\" is a plain http") == 0;
+        }
+        EXPECT_EQ(told, 1u) << "said once";
+
+        engine::Settings::Set(c.setting, "https://api.example.test");
+        EXPECT_EQ(PostJSONDataRequest<BaseData>("/init").url, "https://api.example.test/talmorith/init");
+        engine::Settings::Set(c.setting, "http://localhost:8080");
+        EXPECT_EQ(PostJSONDataRequest<BaseData>("/init").url, "http://localhost:8080/talmorith/init");
+    }
+    AppInstance::TestApi = false;
+    // The stand-in on loopback is served over plain http.
+    engine::Settings::Set("api_host", server->BaseUrl());
+    server->Script("/talmorith/init", Reply::Api(2000, "here"));
+    PostJSONDataRequest<BaseData> local("/init");
+    EXPECT_EQ(Value(manager.RequestDataAsync(local)).message, "here");
 }
 
 TEST(ParseContentTest, OnlyJSONObjectsOfSaneDepthPass) {
@@ -515,6 +568,19 @@ TEST_F(DownloadTest, BodyCutShortFailsAndLeavesNothing) {
     engine::Files::WriteText(Target(), "old content");
     auto failure = Failure(manager.DownloadToFileAsync(Target(), Url("/files/cut")));
     EXPECT_NE(As<HttpTransportError>(failure), nullptr) << engine::Log::DescribeException(failure);
+    ExpectNothingLeft();
+}
+
+TEST_F(DownloadTest, BodyThatStallsAfterItsHeadersTimesOutAndLeavesNothing) {
+    engine::Settings::Set(HTTPRequestManager::DOWNLOAD_TIMEOUT_SETTING, 1000);
+    server->Script("/files/stall",
+                   Reply::Raw(std::string(50000, 's')).WithCutAfter(20000).WithStallAtCut(std::chrono::seconds(60)));
+    engine::Files::WriteText(Target(), "old content");
+    auto failure = Failure(manager.DownloadToFileAsync(Target(), Url("/files/stall")));
+
+    const auto* transport = As<HttpTransportError>(failure);
+    ASSERT_NE(transport, nullptr) << engine::Log::DescribeException(failure);
+    EXPECT_EQ(transport->Kind(), HttpFailureKind::Timeout);
     ExpectNothingLeft();
 }
 

@@ -34,7 +34,7 @@ EncipheredFile UserFile() { return EncipheredFile(UserManager::UserInfoFile()); 
 
 UserInfo::UserInfo(const JSON& data)
     : RefreshToken(UserToken::FromJSON(data, "refreshToken", "refreshExpireTime", "refreshExp")),
-      userMessage(UserMessage::FromJSON(JSONExtensions::OptObject(data, "campaign"))),
+      userMessage(UserMessage::FromCampaignOf(data)),
       IsPhoneBinded(JSONExtensions::OptBool(data, "isPhoneBinded", true)),
       _accessToken(UserToken::FromJSON(data, "accessToken", "accessExpireTime", "accessExp")) {
     const JSON& userInfo = JSONExtensions::GetObject(data, "userInfo");

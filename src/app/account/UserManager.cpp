@@ -9,6 +9,7 @@
 #include "app/foundation/BridgeUtils.h"
 #include "app/foundation/BussinessReport.h"
 #include "app/foundation/DataLayout.h"
+#include "app/foundation/DataRequestException.h"
 #include "app/foundation/ErrorExtensions.h"
 #include "app/foundation/FileUtils.h"
 #include "app/foundation/HTTPRequestManager.h"
@@ -21,10 +22,6 @@ namespace {
 
 HTTPRequestManager& Requests() { return HTTPRequestManager::Manager(); }
 ReportManager& Reports() { return ReportManager::Manager(); }
-
-std::string FullText(const std::exception_ptr& failure) {
-    return ErrorExtensions::RequestFailInternalMessage(failure);
-}
 
 }  // namespace
 
@@ -88,7 +85,7 @@ engine::Task<std::shared_ptr<UserInfo>> UserManager::WXLogin(std::string authCod
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Reports().DoLoginResult(DO_LOGIN_TYPE_WECHAT, failure);
-        AppLogger::Default().Error("wx login fail: " + FullText(failure));
+        AppLogger::Default().Error("wx login fail: " + ErrorExtensions::FullText(failure));
     }
     co_return nullptr;
 }
@@ -166,18 +163,29 @@ engine::Task<std::optional<UserState>> UserManager::ReqeustUserStateAsync(std::s
 }
 
 engine::Task<std::shared_ptr<UserInfo>> UserManager::CheckLoginStateAsync() {
-    std::shared_ptr<UserInfo> user;
+    std::shared_ptr<UserInfo> stored;
+    std::shared_ptr<UserInfo> restored;
     try {
-        user = co_await RestoreLoginAsync();
+        stored = co_await ReadStoredLoginAsync();
+        if (stored) {
+            restored = co_await RestoreLoginAsync(stored);
+        }
     } catch (...) {
-        AppLogger::Default().Error("check login state failed: " + FullText(std::current_exception()));
-        ClearUserInfo();
+        const std::exception_ptr failure = std::current_exception();
+        AppLogger::Default().Error("check login state failed: " + ErrorExtensions::FullText(failure));
+        if (stored && !IsLoginRefused(*stored, failure)) {
+            // Offline, or the server had a bad moment: this run goes on logged
+            // out and the next start tries the stored login again.
+            ForgetLogin();
+        } else {
+            ClearUserInfo();
+        }
     }
     _isCheckLoginStatusComplete = true;
-    co_return user;
+    co_return restored;
 }
 
-engine::Task<std::shared_ptr<UserInfo>> UserManager::RestoreLoginAsync() {
+engine::Task<std::shared_ptr<UserInfo>> UserManager::ReadStoredLoginAsync() {
     AppLogger::Default().Info("start check login state");
     if (!AppInstance::IsPrivacyAgree()) {
         ClearUserInfo();
@@ -190,6 +198,10 @@ engine::Task<std::shared_ptr<UserInfo>> UserManager::RestoreLoginAsync() {
     }
     // The id comes from a file and names the user's directories.
     FileUtils::CheckPathComponent(user->UserId, "user id");
+    co_return user;
+}
+
+engine::Task<std::shared_ptr<UserInfo>> UserManager::RestoreLoginAsync(std::shared_ptr<UserInfo> user) {
     std::optional<UserState> state = co_await ReqeustUserStateAsync(user, true);
     if (!state) {
         ClearUserInfo();
@@ -202,13 +214,29 @@ engine::Task<std::shared_ptr<UserInfo>> UserManager::RestoreLoginAsync() {
     co_return user;
 }
 
+bool UserManager::IsLoginRefused(const UserInfo& stored, const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataRequestInvalidCodeException& refusal) {
+        // The state request goes out only with a fresh access token, so a
+        // token that still needs renewing means the renewal was refused.
+        return refusal.code == DataRequestInvalidCodeException::RELOGIN_CODE || stored.AccessToken().IsExpired(false);
+    } catch (...) {
+        return false;
+    }
+}
+
 void UserManager::ClearUserInfo() {
     AppLogger::Default().Info("clear login user info");
+    ForgetLogin();
+    UserInfo::DeleteLocalUser();
+    UserExtInfo::DeleteExtInfo();
+}
+
+void UserManager::ForgetLogin() {
     _currentUser = nullptr;
     _userMessage.reset();
-    UserInfo::DeleteLocalUser();
     _extInfo.reset();
-    UserExtInfo::DeleteExtInfo();
 }
 
 engine::Task<std::shared_ptr<UserInfo>> UserManager::UpdateUserInfoAsync(std::string name, std::string avatarId,

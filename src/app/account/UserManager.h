@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,8 +63,11 @@ public:
     static engine::Task<std::optional<UserState>> ReqeustUserStateAsync(std::shared_ptr<UserInfo> userInfo,
                                                                         bool forStartup);
 
-    // The stored login, restored; null when there is none to restore, in
-    // which case both user files are gone. Never fails; sets
+    // The stored login, restored; null when there is none to restore. Both
+    // user files are deleted unless the check failed for a reason the next
+    // start may not meet again (no network, a time-out, a server error, an
+    // answer that does not read): only a login the server refused, or one
+    // that cannot be used at all, is forgotten for good. Never fails; sets
     // IsCheckLoginStatusComplete as its very last step.
     engine::Task<std::shared_ptr<UserInfo>> CheckLoginStateAsync();
     // Forgets the login and deletes both user files.
@@ -98,7 +102,14 @@ public:
 private:
     UserManager() = default;
 
-    engine::Task<std::shared_ptr<UserInfo>> RestoreLoginAsync();
+    // The stored record when there is one to check; clears the login when not.
+    engine::Task<std::shared_ptr<UserInfo>> ReadStoredLoginAsync();
+    engine::Task<std::shared_ptr<UserInfo>> RestoreLoginAsync(std::shared_ptr<UserInfo> user);
+    // The server answered that this login is over: it asked for a new login,
+    // or it refused to renew the access token.
+    static bool IsLoginRefused(const UserInfo& stored, const std::exception_ptr& failure);
+    // The login state of this process, without touching the files.
+    void ForgetLogin();
     engine::Task<std::shared_ptr<UserInfo>> WXLoginSteps(std::string authCode);
     // The current user, or a failure with that message.
     std::shared_ptr<UserInfo> RequireCurrentUser(const char* message) const;

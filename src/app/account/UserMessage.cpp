@@ -34,4 +34,12 @@ std::optional<UserMessage> UserMessage::FromJSON(const JSON* object) {
     }
 }
 
+std::optional<UserMessage> UserMessage::FromCampaignOf(const JSON& data) {
+    const auto campaign = data.find("campaign");
+    if (campaign != data.end() && campaign->is_null()) {
+        return std::nullopt;
+    }
+    return FromJSON(JSONExtensions::OptObject(data, "campaign"));
+}
+
 }  // namespace ktplox

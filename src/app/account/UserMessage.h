@@ -19,6 +19,10 @@ public:
     // None for no object; an object that does not make a message is logged
     // as an Error on AppLogger::Default and gives none.
     static std::optional<UserMessage> FromJSON(const JSON* object);
+    // The optional "campaign" member of a login or state answer. Servers
+    // write "campaign": null when there is none; any other kind than an
+    // object fails as a malformed answer.
+    static std::optional<UserMessage> FromCampaignOf(const JSON& data);
 
     bool operator==(const UserMessage&) const = default;
 

@@ -17,7 +17,7 @@ UserState::UserState(const JSON& data) {
     Area = OptText(userInfo, "area");
     Birthday = OptText(userInfo, "birthday");
     UserDesc = OptText(userInfo, "idDesc");
-    userMessage = UserMessage::FromJSON(JSONExtensions::OptObject(data, "campaign"));
+    userMessage = UserMessage::FromCampaignOf(data);
 }
 
 }  // namespace ktplox

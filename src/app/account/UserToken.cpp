@@ -1,5 +1,6 @@
 #include "app/account/UserToken.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/foundation/AppInstance.h"
@@ -10,15 +11,19 @@ UserToken::UserToken(std::string token, std::int64_t expireTime) : token(std::mo
 
 UserToken::UserToken(const JSON& data)
     : UserToken(JSONExtensions::GetString(data, "accessToken").value_or(""),
-                AppInstance::CurrentTimestamp() + JSONExtensions::GetLong(data, "accessExp")) {}
+                ExpiryAfter(JSONExtensions::GetLong(data, "accessExp"))) {}
 
 UserToken UserToken::FromJSON(const JSON& data, std::string_view tokenKey, std::string_view expKey,
                               std::string_view expDurationKey) {
     std::int64_t expireTime = expKey.empty() ? 0 : JSONExtensions::OptLong(data, expKey, 0);
     if (expireTime <= 0) {
-        expireTime = AppInstance::CurrentTimestamp() + JSONExtensions::GetLong(data, expDurationKey);
+        expireTime = ExpiryAfter(JSONExtensions::GetLong(data, expDurationKey));
     }
     return UserToken(JSONExtensions::OptString(data, tokenKey).value_or(""), expireTime);
+}
+
+std::int64_t UserToken::ExpiryAfter(std::int64_t lifetimeSeconds) {
+    return AppInstance::CurrentTimestamp() + std::clamp<std::int64_t>(lifetimeSeconds, 0, MAX_LIFETIME_SECONDS);
 }
 
 bool UserToken::IsExpired(bool forStartup) const {

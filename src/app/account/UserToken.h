@@ -16,12 +16,19 @@ public:
     // At start-up a token with less than this left counts as expired, so a
     // restored login does not run out while the app is in use.
     static constexpr std::int64_t STARTUP_MIN_REMAINING_SECONDS = 3600;
+    // A lifetime from the server counts as at most this long: an absurd one
+    // must not overflow the expiry.
+    static constexpr std::int64_t MAX_LIFETIME_SECONDS = 10LL * 366 * 24 * 3600;
 
     UserToken() = default;
     UserToken(std::string token, std::int64_t expireTime);
     // The data of a "/getAccessToken" answer: "accessToken" (required) and
     // "accessExp", the seconds of validity from now (required).
     explicit UserToken(const JSON& data);
+
+    // Now plus the lifetime, clamped to 0 .. MAX_LIFETIME_SECONDS: a
+    // negative lifetime gives a token that has already expired.
+    static std::int64_t ExpiryAfter(std::int64_t lifetimeSeconds);
 
     // The text under tokenKey ("" when absent). The expiry is the integer
     // under expKey when that key is given and its value is above 0, else now

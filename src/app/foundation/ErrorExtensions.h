@@ -16,6 +16,11 @@ public:
 
     // The failure's message, whatever its kind; "" for no failure.
     static std::string RequestFailInternalMessage(const std::exception_ptr& failure);
+
+    // The failure's kind and message, "kind: message" ("" for no failure),
+    // for error log lines and the login funnel. C++ failures carry no stack
+    // trace.
+    static std::string FullText(const std::exception_ptr& failure);
 };
 
 }  // namespace ktplox

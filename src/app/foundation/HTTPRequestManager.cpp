@@ -93,8 +93,14 @@ HTTPRequestManager& HTTPRequestManager::Manager() {
 HTTPRequestManager::HTTPRequestManager() : _httpClient(AppInstance::CreateHttpClientHandler()) {}
 
 std::int64_t HTTPRequestManager::RequestTimeoutMs() {
-    const std::int64_t timeout = engine::Settings::GetInt(REQUEST_TIMEOUT_SETTING, DEFAULT_REQUEST_TIMEOUT_MS);
-    return timeout > 0 ? timeout : DEFAULT_REQUEST_TIMEOUT_MS;
+    return TimeoutMs(REQUEST_TIMEOUT_SETTING, DEFAULT_REQUEST_TIMEOUT_MS);
+}
+
+std::int64_t HTTPRequestManager::DownloadTimeoutMs() { return TimeoutMs(DOWNLOAD_TIMEOUT_SETTING, DOWNLOAD_TIMEOUT_MS); }
+
+std::int64_t HTTPRequestManager::TimeoutMs(const char* setting, std::int64_t fallback) {
+    const std::int64_t timeout = engine::Settings::GetInt(setting, fallback);
+    return timeout > 0 ? timeout : fallback;
 }
 
 void HTTPRequestManager::LogFailure(const std::string& requestText, const std::exception_ptr& failure) {
@@ -234,7 +240,7 @@ engine::Task<void> HTTPRequestManager::DownloadToFileAsync(std::string path, std
             return true;
         };
         callbacks.onProgress = std::move(progress);
-        auto downloading = _httpClient.Download(url, temporary, std::chrono::milliseconds(DOWNLOAD_TIMEOUT_MS),
+        auto downloading = _httpClient.Download(url, temporary, std::chrono::milliseconds(DownloadTimeoutMs()),
                                                 std::move(callbacks));
         const engine::net::DownloadResult result = co_await std::move(downloading);
         if (!result.IsComplete()) {

@@ -32,7 +32,10 @@ public:
     // Each attempt of an API call or GET may take this long, whole exchange.
     static constexpr std::int64_t DEFAULT_REQUEST_TIMEOUT_MS = 10000;
     static constexpr const char* REQUEST_TIMEOUT_SETTING = "request_timeout_ms";
+    // A download may wait this long for its headers, and as long again
+    // between bytes of its body.
     static constexpr std::int64_t DOWNLOAD_TIMEOUT_MS = 30000;
+    static constexpr const char* DOWNLOAD_TIMEOUT_SETTING = "download_timeout_ms";
 
     // (bytes written so far, announced length or -1); on the main thread.
     using ProgressCallback = std::function<void(std::int64_t written, std::int64_t length)>;
@@ -97,6 +100,9 @@ private:
     static Envelope ReadEnvelope(const ResponseFormat& format, engine::crypto::ByteView bytes);
     static void LogFailure(const std::string& requestText, const std::exception_ptr& failure);
     static std::int64_t RequestTimeoutMs();
+    static std::int64_t DownloadTimeoutMs();
+    // The positive value of the setting, else the fallback.
+    static std::int64_t TimeoutMs(const char* setting, std::int64_t fallback);
 
     template <typename T>
     static engine::Task<T> Typed(std::string requestText, ResponseFormat format,

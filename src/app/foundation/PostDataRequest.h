@@ -28,10 +28,14 @@ class PostDataRequestBase {
 public:
     static constexpr const char* BASE_PATH = "/talmorith";
     static constexpr std::int32_t DEFAULT_MAX_REQUEST_TIMES = 3;
+    static constexpr const char* API_HOST_SETTING = "api_host";
+    static constexpr const char* TEST_API_HOST_SETTING = "test_api_host";
 
-    // The API's base: the "api_host" setting followed by the base path.
+    // The API's base: the "api_host" setting followed by the base path. A
+    // host that is plain http and not on this machine counts as none.
     static std::string BaseUrl();
-    // The base used while the test API switch is on: "test_api_host" + base path.
+    // The base used while the test API switch is on: "test_api_host" + base
+    // path, with the same rule.
     static std::string TestBaseUrl();
 
     virtual ~PostDataRequestBase() = default;

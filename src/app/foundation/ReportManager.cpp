@@ -1,10 +1,5 @@
 #include "app/foundation/ReportManager.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
 #include <utility>
 
 #include "app/account/CurrentAccount.h"
@@ -15,34 +10,11 @@
 #include "app/foundation/HTTPRequestManager.h"
 #include "app/foundation/ReportDeviceInfo.h"
 #include "app/foundation/URLBuilder.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/io/Settings.h"
 
 namespace ktplox {
 namespace {
-
-std::string TypeName(const std::type_info* type) {
-    if (type == nullptr) {
-        return "unknown exception";
-    }
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
-}
-
-// The failure's kind and message; C++ failures carry no stack trace.
-std::string FailureFullText(const std::exception_ptr& failure) {
-    if (!failure) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (...) {
-        return TypeName(abi::__cxa_current_exception_type()) + ": " + engine::Log::DescribeException(failure);
-    }
-}
 
 bool IsAnalyticsConfigured() {
     if (!engine::Settings::GetString(ReportManager::ANALYTICS_HOST_SETTING).empty()) {
@@ -133,7 +105,7 @@ void ReportManager::SearchKeywordResult(const std::exception_ptr& failure) { Rep
 
 void ReportManager::ShowLoginResult(const std::exception_ptr& failure) {
     if (failure) {
-        Report(LOGIN_FUNNEL_ACTION, "1", FailureFullText(failure));
+        Report(LOGIN_FUNNEL_ACTION, "1", ErrorExtensions::FullText(failure));
     }
 }
 
@@ -142,7 +114,7 @@ void ReportManager::DoLoginAction() { Report(LOGIN_FUNNEL_ACTION, "2", ""); }
 void ReportManager::LoginCancel() { Report(LOGIN_FUNNEL_ACTION, "3", ""); }
 
 void ReportManager::DoLoginResult(std::string type, const std::exception_ptr& failure) {
-    Report(LOGIN_FUNNEL_ACTION, failure ? "5" : "4", FailureFullText(failure), std::move(type));
+    Report(LOGIN_FUNNEL_ACTION, failure ? "5" : "4", ErrorExtensions::FullText(failure), std::move(type));
 }
 
 void ReportManager::SceneUpdate(bool background) { SceneUpdate(background, engine::Time::unscaledDeltaTime()); }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 namespace engine::net {
@@ -42,6 +43,14 @@ std::optional<UrlParts> UrlParts::Parse(const std::string& url) {
     return UrlParts{Lower(*scheme), Lower(*host),
                     Part(parsed, CURLUPART_USER).has_value() || Part(parsed, CURLUPART_PASSWORD).has_value(),
                     Part(parsed, CURLUPART_PATH).value_or("/")};
+}
+
+bool UrlParts::IsLoopback() const {
+    in_addr ipv4{};
+    if (inet_pton(AF_INET, host.c_str(), &ipv4) == 1) {
+        return (ntohl(ipv4.s_addr) >> 24) == 127;
+    }
+    return host == "localhost" || host == "[::1]";
 }
 
 std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }

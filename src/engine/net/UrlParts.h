@@ -18,6 +18,10 @@ struct UrlParts {
 
     // None for a malformed URL or one of a scheme the client does not know.
     static std::optional<UrlParts> Parse(const std::string& url);
+
+    // The host is this machine: "localhost", 127.0.0.0/8 or [::1]. Traffic
+    // to it never crosses a network.
+    bool IsLoopback() const;
 };
 
 // The URL without its query and fragment, for log lines: queries carry ids
