@@ -1,0 +1,95 @@
+#include "app/scenes/UIBuild.h"
+
+#include "app/widgets/UINodeUtils.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+namespace ktplox::scenes {
+
+using engine::Node;
+namespace ui = engine::ui;
+
+Node* AddRootCanvas(const std::string& name) {
+    Node* canvas = Node::Create(name);
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::CanvasScaler>();
+    Node::Create("EventSystem")->AddComponent<ui::EventSystem>();
+    return canvas;
+}
+
+Node* AddRect(const std::string& name, Node* parent, glm::vec2 size, glm::vec2 position) {
+    Node* node = Node::Create(name, parent);
+    auto& rect = ui::RectTransform::Of(*node);
+    rect.sizeDelta = size;
+    rect.anchoredPosition = position;
+    return node;
+}
+
+Node* AddStretched(const std::string& name, Node* parent) {
+    Node* node = AddRect(name, parent, {0, 0});
+    ui::RectTransform::Of(*node).StretchToParent();
+    return node;
+}
+
+Node* AddPanel(const std::string& name, Node* parent, ui::Color color) {
+    Node* node = AddStretched(name, parent);
+    AddImage(*node, color);
+    return node;
+}
+
+ui::Image* AddImage(Node& node, ui::Color color) {
+    auto* image = node.AddComponent<ui::Image>();
+    image->color = color;
+    return image;
+}
+
+ui::Text* AddText(const std::string& name, Node* parent, const std::string& text, int fontSize, glm::vec2 size,
+                  glm::vec2 position, ui::Color color) {
+    Node* node = AddRect(name, parent, size, position);
+    auto* label = node->AddComponent<ui::Text>();
+    label->SetText(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->alignment = ui::TextAnchor::MiddleCenter;
+    label->raycastTarget = false;
+    return label;
+}
+
+ui::Button* AddButton(const std::string& name, Node* parent, const std::string& label, glm::vec2 size,
+                      glm::vec2 position, ui::Color color) {
+    Node* node = AddRect(name, parent, size, position);
+    auto* background = AddImage(*node, color);
+    auto* button = node->AddComponent<ui::Button>();
+    button->targetGraphic = background;
+    ui::Text* text = AddText("Text", node, label, 44, size, {0, 0}, ui::Color::White());
+    ui::RectTransform::Of(text->node()).StretchToParent();
+    return button;
+}
+
+ui::Toggle* AddToggle(const std::string& name, Node* parent, const std::string& label, glm::vec2 position) {
+    Node* node = AddRect(name, parent, {760, 72}, position);
+    AddImage(*node, ui::Color::Clear());
+    auto* toggle = node->AddComponent<ui::Toggle>();
+    Node* box = AddRect("Background", node, {56, 56}, {-350, 0});
+    toggle->targetGraphic = AddImage(*box, rgb(0.85f, 0.88f, 0.86f));
+    Node* mark = AddRect("Checkmark", box, {36, 36});
+    ui::Image* markImage = AddImage(*mark, rgb(0.12f, 0.62f, 0.45f));
+    markImage->raycastTarget = false;
+    toggle->graphic = markImage;
+    ui::Text* text = AddText("Label", node, label, 32, {660, 72}, {40, 0}, rgb(0.3f, 0.3f, 0.3f));
+    text->alignment = ui::TextAnchor::MiddleLeft;
+    return toggle;
+}
+
+ui::Image* AddPicture(const std::string& name, Node* parent, const std::string& asset, glm::vec2 size,
+                      glm::vec2 position) {
+    Node* node = AddRect(name, parent, size, position);
+    ui::Image* image = AddImage(*node, ui::Color::White());
+    image->sprite = UINodeUtils::LoadSpriteFromResource(asset);
+    image->raycastTarget = false;
+    return image;
+}
+
+}  // namespace ktplox::scenes
