@@ -107,9 +107,14 @@ engine::Task<void> SetupUserInfoPageController::ResolveAvatar(std::string avatar
         auto defaulting = DefaultAvatar();
         avatar = co_await defaulting;
     }
-    if (avatar && !_isAvatarPicked) {
-        ShowAvatar(std::move(*avatar));
+    if (!avatar) {
+        co_return;
     }
+    if (_isAvatarPicked) {
+        AppLogger::Default().Info("avatar picked meanwhile, resolved avatar dropped: " + avatar->id);
+        co_return;
+    }
+    ShowAvatar(std::move(*avatar));
 }
 
 engine::Task<std::optional<SpriteResource>> SetupUserInfoPageController::DefaultAvatar() {
