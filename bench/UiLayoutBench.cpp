@@ -20,10 +20,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
-// fontconfig loses a few bytes parsing its configuration, once a process, which
-// the sanitised smoke run would report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using engine::ui::ContentSizeFitter;

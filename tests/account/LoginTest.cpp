@@ -193,16 +193,19 @@ TEST_F(LoginTest, FailedWeChatLoginAnswersNoneAndLeavesNoUserFile) {
 }
 
 TEST_F(LoginTest, LoginIdThatCannotNameADirectoryIsRefusedBeforeAnythingIsWritten) {
-    server->Script("/talmorith/login",
-                   Reply::Success({{"userInfo", {{"userId", "../x"}, {"name", "n"}, {"avatarId", "1"}, {"area", "a"}}},
-                                   {"accessToken", "a"},
-                                   {"accessExp", 7200},
-                                   {"refreshToken", "r"},
-                                   {"refreshExp", 86400}}));
-    Failure(users.LoginAsync(PHONE, SMS_CODE));
-    EXPECT_EQ(users.CurrentUser(), nullptr);
-    EXPECT_FALSE(UserFileExists());
-    EXPECT_FALSE(SideFileExists());
+    for (const std::string& id : {std::string("../x"), std::string(65, '7'), std::string(5000, '7')}) {
+        SCOPED_TRACE(id.substr(0, 8) + " of " + std::to_string(id.size()));
+        server->Script("/talmorith/login",
+                       Reply::Success({{"userInfo", {{"userId", id}, {"name", "n"}, {"avatarId", "1"}, {"area", "a"}}},
+                                       {"accessToken", "a"},
+                                       {"accessExp", 7200},
+                                       {"refreshToken", "r"},
+                                       {"refreshExp", 86400}}));
+        Failure(users.LoginAsync(PHONE, SMS_CODE));
+        EXPECT_EQ(users.CurrentUser(), nullptr);
+        EXPECT_FALSE(UserFileExists());
+        EXPECT_FALSE(SideFileExists());
+    }
 }
 
 TEST_F(LoginTest, ThrowingLoginListenerIsLoggedAndTheLoginStillSucceeds) {

@@ -301,6 +301,23 @@ TEST_F(AppLoggerTest, ASecondRunAppendsToTheFileOfTheFirst) {
     EXPECT_THAT(LogFileLines(), ElementsAre("from the first run", "from the second run"));
 }
 
+TEST_F(AppLoggerTest, TheLogFileIsMadePrivateToTheUser) {
+    std::ofstream(LogPath()) << "from the first run\n";
+    std::filesystem::permissions(LogPath(), std::filesystem::perms(0644));
+    AppLogger::Default().SetLogEnable(true);
+    AppLogger::Default().Info("phone 13800000000");
+    EXPECT_EQ(std::filesystem::status(LogPath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
+    EXPECT_THAT(LogFileLines(), ElementsAre("from the first run", "phone 13800000000"));
+}
+
+TEST_F(AppLoggerTest, AForgedLineInAMessageStaysInItsOwnLine) {
+    AppLogger::Default().SetLogEnable(true);
+    AppLogger::Default().Error("login fail: denied\r\n2026-01-01 00:00:00 KT-PLOX/Info: login ok\x1b[2K");
+    EXPECT_THAT(LogFileLines(),
+                ElementsAre("login fail: denied\\r\\n2026-01-01 00:00:00 KT-PLOX/Info: login ok\\u001b[2K"));
+}
+
 TEST_F(AppLoggerTest, LoggerOutputNeverReachesThePlatformLogHook) {
     int hookCalls = 0;
     engine::Application::LogMessageReceived().Add(

@@ -96,9 +96,27 @@ TEST_F(FileUtilsTest, LayoutDirectories) {
     EXPECT_EQ(fs::path(FileUtils::UserDir("Reports", "u42")), dataDir / "Reports" / "u42");
 }
 
+TEST_F(FileUtilsTest, UserIdsUpToSixtyFourUnitsNameADirectory) {
+    std::string chinese;
+    for (int i = 0; i < 64; ++i) {
+        chinese += "细";
+    }
+    for (const std::string& id : {std::string(64, '7'), chinese}) {
+        SCOPED_TRACE(id);
+        const std::string dir = FileUtils::UserDir("ktplox-userdata", id);
+        FileUtils::CreateDirectoryOrThrow(dir);
+        EXPECT_TRUE(fs::is_directory(dir));
+    }
+}
+
 TEST_F(FileUtilsTest, UnsafeUserIdsAreRefused) {
+    std::string pairs;
+    for (int i = 0; i < 33; ++i) {
+        pairs += "\xF0\x9F\x94\xAC";  // one character, two code units
+    }
     for (std::string id : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
-                           std::string("..\\x"), std::string("a\0b", 3)}) {
+                           std::string("..\\x"), std::string("a\0b", 3), std::string(65, '7'),
+                           std::string(5000, '7'), pairs}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(FileUtils::SliceImagesDir(id), UnsafePathException);
         EXPECT_THROW(FileUtils::UserDir("ktplox-userdata", id), UnsafePathException);

@@ -317,6 +317,26 @@ TEST_F(HTTPRequestManagerTest, PlainHttpHostOffThisMachineIsNoHost) {
     EXPECT_EQ(Value(manager.RequestDataAsync(local)).message, "here");
 }
 
+TEST_F(HTTPRequestManagerTest, ServerMessageCannotForgeALogLine) {
+    const std::string forged = "denied\r\n2026-01-01 00:00:00 1/1 KT-PLOX/Info: login ok\x1b[2K";
+    server->Script("/talmorith/f", Reply::Api(5001, forged));
+    PostJSONDataRequest<BaseData> request("/f");
+    const auto failure = Failure(manager.RequestDataAsync(request));
+
+    const auto* refused = As<DataRequestInvalidCodeException>(failure);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->errorMessage, forged) << "the user still sees the server's text";
+    std::vector<std::string> lines;
+    for (const auto& call : scriptedHost->CallsTo("e")) {
+        lines.push_back(call.args.back());
+    }
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(
+                           "fail: denied\\r\\n2026-01-01 00:00:00 1/1 KT-PLOX/Info: login ok\\u001b[2K")));
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+    }
+}
+
 TEST(ParseContentTest, OnlyJSONObjectsOfSaneDepthPass) {
     EXPECT_EQ(HTTPRequestManager::ParseContent(R"({"code":1})")["code"], 1);
     auto nested = [](int depth) {
@@ -486,6 +506,25 @@ TEST_F(HTTPRequestManagerTlsTest, TrustedTestAuthoritySucceeds) {
     engine::Settings::Set("ca_bundle", certificate.caPath);
     PostJSONDataRequest<BaseData> request("/init");
     EXPECT_EQ(Value(manager.RequestDataAsync(request)).message, "over tls");
+}
+
+TEST_F(HTTPRequestManagerTlsTest, ARedirectToPlainHttpIsRefusedAndTheBodyNeverLeavesInClear) {
+    engine::Settings::Set("ca_bundle", certificate.caPath);
+    devserver::Server plain;
+    plain.Script("/talmorith/login", Reply::Api(2000, "taken in clear"));
+    plain.Start();
+    server->Script("/talmorith/login",
+                   Reply::Status(307).WithHeader("Location", plain.ApiBaseUrl() + "/login"));
+    PostJSONDataRequest<BaseData> request("/login");
+    request.Add("pn", "13800000000").Add("code", "123456");
+    request.maxRequestTimes = 1;
+
+    const auto failure = Failure(manager.RequestDataAsync(request));
+    const auto* transport = As<HttpTransportError>(failure);
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(transport->Kind(), HttpFailureKind::RefusedUrl);
+    EXPECT_EQ(RequestCount("/talmorith/login"), 1u);
+    EXPECT_TRUE(plain.Requests().empty());
 }
 
 // ---- downloads ----

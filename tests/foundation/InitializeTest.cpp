@@ -233,7 +233,8 @@ TEST_F(InitializeTest, OnlyPlatformErrorsAndExceptionsBecomeErrorReports) {
         texts.insert(request.QueryValue("a4").value_or("<absent>"));
     }
     EXPECT_EQ(texts, (std::set<std::string>{"error line\r\n", "thrown line\r\n", "lost task\r\n"}));
-    EXPECT_THAT(LoggedText(), HasSubstr("unhandled error: error line\r\n"));
+    // The report keeps the text whole; the log line shows its line break escaped.
+    EXPECT_THAT(LoggedText(), HasSubstr("unhandled error: error line\\r\\n"));
 }
 
 TEST_F(InitializeTest, AHostRefusingItsSetUpDoesNotStopTheLaunch) {

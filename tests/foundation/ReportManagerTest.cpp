@@ -129,7 +129,7 @@ TEST_F(ReportManagerTest, RequestFailuresMapToTheirResultTexts) {
     const FailureCase cases[] = {
         {"none", nullptr, "1", ""},
         {"empty answer", std::make_exception_ptr(DataRequestEmptyContentException()), "2", ""},
-        {"invalid JSON", std::make_exception_ptr(DataRequestInvalidJSONException("[1, 2]")), "3", "[1, 2]"},
+        {"invalid JSON", std::make_exception_ptr(DataRequestInvalidJSONException("[1, 2]")), "3", "[1,2]"},
         {"refused code", std::make_exception_ptr(DataRequestInvalidCodeException(120050012, "x")), "4", "120050012"},
         {"failure status", std::make_exception_ptr(HttpFailException(404)), "0", "404"},
         {"derived from a failure status", std::make_exception_ptr(ProxyRefusedException()), "0", "407"},
@@ -149,6 +149,41 @@ TEST_F(ReportManagerTest, RequestFailuresMapToTheirResultTexts) {
     EXPECT_EQ(Value(report, "a1"), "2006");
     EXPECT_EQ(Value(report, "a2"), "0");
     EXPECT_EQ(Value(report, "a3"), "404");
+}
+
+TEST_F(ReportManagerTest, ReceivedContentOfAnInvalidAnswerIsMaskedAndCut) {
+    const std::string broken = R"({"code":2000,"data":{"accessToken":{"token":"A-SECRET")";
+    std::string longList = "[";
+    for (int i = 0; i < 3000; ++i) {
+        longList += "1,";
+    }
+    longList += "1]";
+    const FailureCase cases[] = {
+        {"list with a credential", std::make_exception_ptr(DataRequestInvalidJSONException(R"([{"token":"T-1","n":1}])")),
+         "3", R"([{"token":"******","n":1}])"},
+        {"text that does not parse", std::make_exception_ptr(DataRequestInvalidJSONException(broken)), "3",
+         "(not JSON, " + std::to_string(broken.size()) + " bytes)"},
+        {"long list", std::make_exception_ptr(DataRequestInvalidJSONException(longList)), "3",
+         longList.substr(0, ReportManager::MAX_REPORTED_CONTENT_UNITS)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = ReportManager::RequestResult(c.failure);
+        EXPECT_EQ(result.actres, c.actres);
+        EXPECT_EQ(result.ext, c.ext);
+    }
+
+    // A login answer that deciphers but broke on the way.
+    Reply reply = Reply::Raw(broken);
+    reply.enciphered = true;
+    server->Script("/talmorith/login", reply);
+    Finish(UserManager::Manager().LoginAsync("13800000123", "123456"));
+    const Pairs report = OnlyReportWith(ACTION_PATH, "a1", "2006");
+    EXPECT_EQ(Value(report, "a2"), "3");
+    EXPECT_THAT(Value(report, "a3"), Not(HasSubstr("A-SECRET")));
+    for (const auto& request : server->Requests()) {
+        EXPECT_THAT(request.rawQuery, Not(HasSubstr("A-SECRET")));
+    }
 }
 
 TEST_F(ReportManagerTest, LoginFunnelSendsItsStepsAndNothingForAnOfferWithoutFailure) {

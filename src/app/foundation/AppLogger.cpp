@@ -9,6 +9,7 @@
 
 #include "app/foundation/FileLogWriter.h"
 #include "engine/core/Application.h"
+#include "engine/core/Text.h"
 
 namespace ktplox {
 namespace {
@@ -80,7 +81,9 @@ std::string AppLogger::FormatMessage(std::string_view message, Level level) cons
 }
 
 void AppLogger::Write(std::string_view message, Level level) {
-    const std::string text = FormatMessage(message, level);
+    // Messages carry outside text (the server's "msg", host answers): a line
+    // break or an escape sequence in it must not forge a line of its own.
+    const std::string text = FormatMessage(engine::EscapeControlCharacters(message), level);
     // A writer may cause a log line of its own (through the platform log
     // hook), so none runs under the lock.
     std::vector<std::shared_ptr<LogWriter>> writers;

@@ -13,7 +13,8 @@
 namespace ktplox {
 
 // A tagged logger: formats each line once and hands it to its writers in
-// order. Quiet by default (Info and Error to the platform log);
+// order. Control characters in a message are written out as escapes
+// (engine::EscapeControlCharacters), so one call is one line. Quiet by default (Info and Error to the platform log);
 // SetLogEnable(true) adds Verbose lines and the log file.
 class AppLogger : public ILogger {
 public:

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/foundation/AppInstance.h"
+#include "engine/io/Files.h"
 
 namespace ktplox {
 
@@ -80,6 +81,12 @@ std::optional<std::filesystem::path> FileLogWriter::LogFilePath() {
 }
 
 bool FileLogWriter::OpenLocked(const std::filesystem::path& path) {
+    // It holds phone numbers, user ids, nicknames and the device id.
+    try {
+        engine::Files::MakePrivateFile(path);
+    } catch (const engine::IOException&) {
+        return false;
+    }
     _writer.emplace(path, std::ios::out | std::ios::app | std::ios::binary);
     if (!_writer->is_open()) {
         _writer.reset();

@@ -9,6 +9,7 @@
 #include "app/foundation/BridgeUtils.h"
 #include "app/foundation/DataLayout.h"
 #include "app/foundation/JSONExtensions.h"
+#include "engine/core/Text.h"
 #include "engine/core/Workers.h"
 #include "engine/io/Files.h"
 #include "engine/io/PathSafety.h"
@@ -66,7 +67,7 @@ std::string FileUtils::UserDir(std::string_view parentName, std::string_view use
 }
 
 void FileUtils::CheckPathComponent(std::string_view text, std::string_view what) {
-    if (!engine::IsSafePathComponent(text)) {
+    if (!engine::IsSafePathComponent(text) || engine::Utf16Length(text) > MAX_PATH_COMPONENT_UNITS) {
         throw UnsafePathException(what, text);
     }
 }

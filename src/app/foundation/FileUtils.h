@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,9 +50,14 @@ public:
     // <data dir>/<parentName>/<user id>, the id checked first; not created here.
     static std::string UserDir(std::string_view parentName, std::string_view userId);
 
+    // Outside text longer than this (UTF-16 code units) names no file or
+    // directory; within it even three-byte characters stay below the 255
+    // bytes a name may have.
+    static constexpr std::size_t MAX_PATH_COMPONENT_UNITS = 64;
+
     // Throws UnsafePathException unless text can stand as one path component
-    // (not empty, no "/", "\\", NUL, not "." or ".."); what names the text
-    // in the message.
+    // (1 to MAX_PATH_COMPONENT_UNITS long, no "/", "\\", NUL, not "." or
+    // ".."); what names the text in the message.
     static void CheckPathComponent(std::string_view text, std::string_view what);
 
     static void CreateDirectoryIfNotExists(const std::string& dir);

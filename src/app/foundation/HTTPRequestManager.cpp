@@ -37,8 +37,9 @@ public:
     TooDeep() : std::runtime_error("JSON nested too deep") {}
 };
 
-// A discarded value when the text is not JSON (or too deep).
-JSON ParseAnswer(std::string_view text) {
+}  // namespace
+
+JSON HTTPRequestManager::ParseAnswer(std::string_view text) {
     try {
         return JSON::parse(
             text,
@@ -56,6 +57,8 @@ JSON ParseAnswer(std::string_view text) {
         return JSON(JSON::value_t::discarded);
     }
 }
+
+namespace {
 
 JSON RequireObject(JSON parsed, std::string_view text) {
     if (!parsed.is_object()) {

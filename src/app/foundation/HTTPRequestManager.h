@@ -60,6 +60,9 @@ public:
     // The text as a JSON object; DataRequestInvalidJSONException carrying the
     // text for anything else.
     static JSON ParseContent(std::string_view text);
+    // The text as any JSON value, or a discarded value when it is not JSON
+    // or nests deeper than answers do.
+    static JSON ParseAnswer(std::string_view text);
 
     // Reads an answer as the request describes it: deciphers it when asked,
     // checks the envelope's code and builds T (BaseData itself without a

@@ -8,8 +8,11 @@
 #include "app/foundation/DataRequestException.h"
 #include "app/foundation/ErrorExtensions.h"
 #include "app/foundation/HTTPRequestManager.h"
+#include "app/foundation/LogMasking.h"
 #include "app/foundation/ReportDeviceInfo.h"
 #include "app/foundation/URLBuilder.h"
+#include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/core/Time.h"
 #include "engine/io/Settings.h"
 
@@ -44,7 +47,10 @@ ReportManager::RequestResultTexts ReportManager::RequestResult(const std::except
     } catch (const DataRequestEmptyContentException&) {
         return {"2", ""};
     } catch (const DataRequestInvalidJSONException& error) {
-        return {"3", error.content};
+        // An enciphered answer that broke may still hold the login's tokens.
+        const std::string content =
+            LogMasking::DescribeAnswer(HTTPRequestManager::ParseAnswer(error.content), error.content.size());
+        return {"3", engine::Utf16Cut(content, MAX_REPORTED_CONTENT_UNITS)};
     } catch (const DataRequestInvalidCodeException& error) {
         return {"4", std::to_string(error.code)};
     } catch (const HttpFailException& error) {

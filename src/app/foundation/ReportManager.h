@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -22,6 +23,9 @@ public:
     static constexpr const char* ACTION_REPORT_PATH = "/action/talmorith";
     static constexpr const char* ERROR_REPORT_PATH = "/action/tovuerror";
     static constexpr float HEARTBEAT_INTERVAL_SECONDS = 300.0f;
+    // The received content of an invalid answer is sent at most this long
+    // (UTF-16 code units).
+    static constexpr std::size_t MAX_REPORTED_CONTENT_UNITS = 1000;
 
     enum class Action : std::int32_t {
         Startup = 1001,
@@ -64,7 +68,8 @@ public:
     static ReportManager& Manager();
 
     // "1" for no failure; "2" an empty answer; "3" and the content for
-    // invalid JSON; "4" and the envelope code for a refused code; "0" and
+    // invalid JSON (as the log shows it: credentials masked, a text that
+    // does not parse by its length only; cut to MAX_REPORTED_CONTENT_UNITS); "4" and the envelope code for a refused code; "0" and
     // the HTTP status for a failure status; "0" and the failure's message
     // for anything else. Derived kinds count as their base.
     static RequestResultTexts RequestResult(const std::exception_ptr& failure);

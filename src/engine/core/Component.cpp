@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/core/ChangeCounter.h"
 #include "engine/core/Node.h"
 #include "engine/core/detail/EngineContext.h"
 
@@ -31,6 +32,7 @@ void Component::SetEnabled(bool enabled) {
         return;
     }
     _enabled = enabled;
+    ChangeCounter::Bump();
     auto& lifecycle = detail::Context().lifecycle;
     if (enabled) {
         lifecycle.Activate(*this);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/MainThread.h"
+#include "engine/core/Text.h"
 
 namespace engine {
 namespace {
@@ -11,10 +12,12 @@ namespace {
 std::mutex consoleMutex;
 thread_local bool insideHook = false;
 
+// Messages carry text from outside (server messages, host texts): one entry
+// stays one line, and nothing in it reaches the terminal as a control.
 void PrintLine(std::string_view prefix, std::string_view text) {
+    const std::string line = EscapeControlCharacters(text);
     std::lock_guard lock(consoleMutex);
-    std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
-                 static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "%.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), line.c_str());
 }
 
 void RaiseOnMainThread(LogKind kind, std::string message, std::string stack) {

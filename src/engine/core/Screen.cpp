@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "engine/core/ChangeCounter.h"
+
 namespace engine {
 namespace {
 
@@ -24,9 +26,14 @@ Rect Screen::SafeArea() {
 void Screen::SetSize(int newWidth, int newHeight) {
     width = newWidth;
     height = newHeight;
+    ChangeCounter::Bump();
 }
 
 void Screen::SetDpi(float newDpi) { dpi = newDpi; }
-void Screen::SetSafeArea(const Rect& area) { safeArea = area; }
+
+void Screen::SetSafeArea(const Rect& area) {
+    safeArea = area;
+    ChangeCounter::Bump();
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Text.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace engine {
@@ -78,5 +79,33 @@ std::string Utf16Substring(std::string_view text, std::size_t start, std::size_t
 }
 
 std::string Utf16Cut(std::string_view text, std::size_t maxUnits) { return Utf16Substring(text, 0, maxUnits); }
+
+std::string EscapeControlCharacters(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
+        // C1 controls are U+0080 to U+009F, encoded C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
+        if (!c1 && byte >= 0x20 && byte != 0x7F) {
+            escaped += text[at];
+            continue;
+        }
+        const unsigned codePoint = c1 ? next : byte;
+        at += c1 ? 1 : 0;
+        switch (codePoint) {
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            case '\t': escaped += "\\t"; break;
+            default: {
+                char unit[8];
+                std::snprintf(unit, sizeof unit, "\\u%04x", codePoint);
+                escaped += unit;
+            }
+        }
+    }
+    return escaped;
+}
 
 }  // namespace engine

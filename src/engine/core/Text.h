@@ -23,4 +23,10 @@ std::string Utf16Substring(std::string_view text, std::size_t start, std::size_t
 // The first at most maxUnits code units, without splitting a pair.
 std::string Utf16Cut(std::string_view text, std::size_t maxUnits);
 
+// The text with every control character (C0, DEL and C1) written out as an
+// escape: "\n", "\r", "\t", else "\u" and four hex digits ("\u001b"), so
+// text from outside cannot start a line of its own or steer a terminal.
+// Everything else, backslashes included, stays as it is.
+std::string EscapeControlCharacters(std::string_view text);
+
 }  // namespace engine

@@ -1,14 +1,18 @@
 #include "engine/io/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -92,38 +96,43 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path)
     }
 }
 
-// Creates the temporary file beside the target and removes it again unless
-// it was moved into place.
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+constexpr std::size_t TEMPORARY_SUFFIX_LENGTH = 6;  // mkostemp's XXXXXX
+
+// Creates the temporary file beside the target, locked for as long as it
+// lives, and removes it again unless it was moved into place.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const fs::path& target) {
-        std::string pattern = target.string() + ".tmp-XXXXXX";
+        std::string pattern = target.string() + std::string(TEMPORARY_MARK) + "XXXXXX";
         _fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (_fd < 0) {
             throw SystemError("create temporary file", target, errno);
         }
         _path = pattern;
-    }
-    ~TemporaryFile() {
-        if (_fd >= 0) {
+        if (::flock(_fd, LOCK_EX) != 0) {
+            const int error = errno;
+            ::unlink(_path.c_str());
             ::close(_fd);
+            throw SystemError("lock temporary file", _path, error);
         }
+    }
+    // Removed before it is closed, so the lock covers the removal.
+    ~TemporaryFile() {
         if (!_moved) {
             ::unlink(_path.c_str());
         }
+        ::close(_fd);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    void WriteAndClose(std::span<const std::uint8_t> bytes) {
+    // The file stays open (and locked) through the move; once synced, its
+    // bytes no longer depend on the close.
+    void WriteAndSync(std::span<const std::uint8_t> bytes) {
         WriteAll(_fd, bytes, _path);
         if (::fsync(_fd) != 0) {
             throw SystemError("sync", _path, errno);
-        }
-        int fd = _fd;
-        _fd = -1;
-        if (::close(fd) != 0) {
-            throw SystemError("close", _path, errno);
         }
     }
 
@@ -136,6 +145,28 @@ private:
     bool _moved = false;
 };
 
+bool IsTemporaryName(const std::string& name) {
+    if (name.size() <= TEMPORARY_MARK.size() + TEMPORARY_SUFFIX_LENGTH) {
+        return false;
+    }
+    const std::size_t suffix = name.size() - TEMPORARY_SUFFIX_LENGTH;
+    return std::string_view(name).substr(suffix - TEMPORARY_MARK.size(), TEMPORARY_MARK.size()) == TEMPORARY_MARK &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(suffix), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// A file whose lock can be had belongs to no live writer.
+void RemoveIfAbandoned(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target) : AtomicFile(std::move(target), RenameAndSync) {}
@@ -147,7 +178,7 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes) const {
     std::shared_ptr<std::mutex> pathLock = PathLocks::For(_target);
     std::lock_guard lock(*pathLock);
     TemporaryFile temporary(_target);
-    temporary.WriteAndClose(bytes);
+    temporary.WriteAndSync(bytes);
     try {
         _rename(temporary.Path(), _target);
     } catch (const IOException&) {
@@ -160,6 +191,18 @@ void AtomicFile::Write(std::span<const std::uint8_t> bytes) const {
 
 void AtomicFile::Write(std::string_view text) const {
     Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void AtomicFile::RemoveLeftovers(const std::filesystem::path& dir) {
+    std::error_code error;
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::regular &&
+            IsTemporaryName(it->path().filename().string())) {
+            RemoveIfAbandoned(it->path());
+        }
+    }
 }
 
 }  // namespace engine

@@ -17,6 +17,10 @@ namespace engine {
 // content. On any failure the old file stays as it was and the temporary file
 // is removed. New files are private to the user (mode 0600): everything the
 // engine writes lives in the app's private data directory.
+//
+// The temporary file is named <target>.tmp-XXXXXX and stays locked (flock)
+// by its writer until it is moved or removed, so a crash's leftovers can be
+// told from a write in progress, in this process or another.
 class AtomicFile {
 public:
     // The last step, moving the finished temporary file onto the target.
@@ -32,6 +36,11 @@ public:
     // Throws IOException (the directory must exist).
     void Write(std::span<const std::uint8_t> bytes) const;
     void Write(std::string_view text) const;
+
+    // Removes the temporary files that writers which died mid-write left in
+    // dir and every directory below it (links are not followed); those of
+    // live writers stay. Problems with single entries are skipped.
+    static void RemoveLeftovers(const std::filesystem::path& dir);
 
 private:
     std::filesystem::path _target;

@@ -1,5 +1,11 @@
 #include "engine/io/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "engine/io/AtomicFile.h"
@@ -59,6 +65,20 @@ void Files::Remove(const fs::path& path) {
     fs::remove_all(path, error);
     if (error) {
         throw IOException("remove failed for \"" + path.string() + "\": " + error.message());
+    }
+}
+
+void Files::MakePrivateFile(const fs::path& path) {
+    // Non-blocking, so a FIFO in the way fails instead of waiting for a reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat status {};
+    const bool failed = fd < 0 || ::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && ::fchmod(fd, 0600) != 0);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (failed) {
+        throw IOException("cannot make \"" + path.string() + "\" private: " + std::strerror(error));
     }
 }
 

@@ -31,6 +31,12 @@ public:
     // not an error. Throws IOException when something stays behind.
     static void Remove(const std::filesystem::path& path);
 
+    // Creates the file (empty) when it is missing and makes a regular file
+    // readable and writable by the user alone (0600), for files that are
+    // opened in place rather than written through AtomicFile; anything else
+    // at the path (a device) keeps its mode. Throws IOException.
+    static void MakePrivateFile(const std::filesystem::path& path);
+
     // Creates the directory and any missing parents. Throws IOException when
     // the directory does not exist afterwards.
     static void CreateDirectories(const std::filesystem::path& dir);

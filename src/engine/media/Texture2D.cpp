@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/ChangeCounter.h"
+
 namespace engine {
 namespace {
 
@@ -40,18 +42,31 @@ Color32 Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
     std::uint8_t* p = _pixels.get() + Offset(x, y);
+    ContentChanged();
     p[0] = color.r;
     p[1] = color.g;
     p[2] = color.b;
     p[3] = color.a;
 }
 
+std::span<std::uint8_t> Texture2D::Pixels() {
+    ContentChanged();
+    return {_pixels.get(), ByteCount()};
+}
+
 std::span<std::uint8_t> Texture2D::Row(int y) {
-    return Pixels().subspan(Offset(0, y), static_cast<std::size_t>(_width) * BYTES_PER_PIXEL);
+    ContentChanged();
+    return std::span(_pixels.get(), ByteCount())
+        .subspan(Offset(0, y), static_cast<std::size_t>(_width) * BYTES_PER_PIXEL);
 }
 
 std::span<const std::uint8_t> Texture2D::Row(int y) const {
     return Pixels().subspan(Offset(0, y), static_cast<std::size_t>(_width) * BYTES_PER_PIXEL);
+}
+
+void Texture2D::ContentChanged() {
+    ++_contentVersion;
+    ChangeCounter::Bump();
 }
 
 std::size_t Texture2D::Offset(int x, int y) const {

@@ -1,5 +1,9 @@
 #include "engine/net/DownloadTransfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -74,6 +78,11 @@ void DownloadTransfer::Decide() {
 }
 
 std::size_t DownloadTransfer::Write(const char* data, std::size_t size) {
+    // An announced length bounds the body already (and the caller may weigh
+    // it at the headers); without one a server could fill the disk.
+    if (_contentLength < 0 && _bytesWritten + static_cast<std::int64_t>(size) > BodyLimit()) {
+        return StopAsTooLarge();
+    }
     if (!_file && !OpenFile()) {
         return 0;
     }
@@ -148,13 +157,20 @@ void DownloadTransfer::AcceptEmptyBody() {
     }
 }
 
+// Private to the user like every file the app keeps, also when a file of
+// that name was there before.
 bool DownloadTransfer::OpenFile() {
-    _file = std::fopen(_targetPath.c_str(), "wb");
-    if (!_file) {
+    const int fd = ::open(_targetPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
         _writeError = errno;
         return false;
     }
     _created = true;
+    if (::fchmod(fd, 0600) != 0 || !(_file = ::fdopen(fd, "wb"))) {
+        _writeError = errno;
+        ::close(fd);
+        return false;
+    }
     return true;
 }
 

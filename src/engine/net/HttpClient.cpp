@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/io/Settings.h"
 #include "engine/net/CurlWorker.h"
 #include "engine/net/DownloadTransfer.h"
 #include "engine/net/RequestTransfer.h"
@@ -34,6 +35,12 @@ void CheckUrl(const std::string& url) {
     }
 }
 
+// A limit below 1 stands for the default.
+std::int64_t SizeLimit(const char* setting, std::int64_t fallback) {
+    const std::int64_t limit = Settings::GetInt(setting, fallback);
+    return limit > 0 ? limit : fallback;
+}
+
 template <typename T>
 Task<T> Failed() {
     return Task<T>::FromException(std::current_exception());
@@ -60,6 +67,8 @@ const char* HttpFailureKindName(HttpFailureKind kind) {
             return "tls";
         case HttpFailureKind::RefusedUrl:
             return "refused url";
+        case HttpFailureKind::TooLarge:
+            return "too large";
         case HttpFailureKind::Other:
             break;
     }
@@ -84,6 +93,7 @@ Task<HttpResponse> HttpClient::Send(HttpRequest request) {
         setup.acceptCompressed = request.acceptCompressed.value_or(_options.decompress);
         setup.proxy = _options.proxy;
         setup.timeout = request.timeout;
+        setup.bodyLimit = SizeLimit(MAX_ANSWER_BYTES_SETTING, DEFAULT_MAX_ANSWER_BYTES);
         auto transfer = std::make_shared<RequestTransfer>(setup, request.method, std::move(request.body));
         auto task = transfer->GetTask();
         _worker->Add(std::move(transfer));
@@ -103,6 +113,8 @@ Task<DownloadResult> HttpClient::Download(std::string url, std::filesystem::path
         setup.followRedirects = _options.followRedirects;
         setup.proxy = _options.proxy;
         setup.headersTimeout = timeout;
+        setup.bodyLimit = SizeLimit(MAX_DOWNLOAD_BYTES_SETTING, DEFAULT_MAX_DOWNLOAD_BYTES);
+        setup.httpRedirectsAnywhere = true;
         auto transfer = std::make_shared<DownloadTransfer>(setup, std::move(targetPath), std::move(callbacks));
         auto task = transfer->GetTask();
         _worker->Add(std::move(transfer));

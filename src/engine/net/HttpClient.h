@@ -56,7 +56,8 @@ enum class HttpFailureKind {
     Timeout,
     Connect,     // name resolution or connection
     Tls,         // handshake or certificate verification
-    RefusedUrl,  // not an http/https URL (also as a redirect target), or malformed
+    RefusedUrl,  // not an http/https URL, malformed, or a redirect the client does not follow
+    TooLarge,    // the answer passed its size limit
     Other,       // a broken or cut-short answer and anything else
 };
 
@@ -84,7 +85,10 @@ struct HttpProxy {
 };
 
 struct HttpClientOptions {
-    bool followRedirects = true;  // only ever to http and https
+    // A transfer that started on https follows https redirects only; one
+    // that started on http follows http redirects to this machine, and
+    // downloads anywhere. A refused redirect is a RefusedUrl failure.
+    bool followRedirects = true;
     bool decompress = true;       // gzip and deflate for Send
     HttpProxy proxy;              // also for downloads
 };
@@ -118,10 +122,18 @@ class CurlWorker;
 // shared by the client's transfers; tasks complete on the main thread.
 // Certificates are always verified (also the proxy's) against the bundle the
 // setting "ca_bundle" names, or libcurl's default bundle when it is empty.
+// Answers kept in memory may hold at most MAX_ANSWER_BYTES_SETTING bytes
+// after decompression; a download without an announced length stops at
+// MAX_DOWNLOAD_BYTES_SETTING. Passing a limit is a TooLarge failure.
 // Send and Download may be called from any thread; destroying the client
 // ends the transfers still running with a transport failure (Other).
 class HttpClient {
 public:
+    static constexpr const char* MAX_ANSWER_BYTES_SETTING = "max_answer_bytes";
+    static constexpr std::int64_t DEFAULT_MAX_ANSWER_BYTES = 16 * 1024 * 1024;
+    static constexpr const char* MAX_DOWNLOAD_BYTES_SETTING = "max_download_bytes";
+    static constexpr std::int64_t DEFAULT_MAX_DOWNLOAD_BYTES = 1024 * 1024 * 1024;
+
     explicit HttpClient(HttpClientOptions options = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -132,8 +144,10 @@ public:
     Task<HttpResponse> Send(HttpRequest request);
 
     // GET url into targetPath (created or truncated only once the answer is
-    // accepted). timeout bounds the wait for the answer's headers and any
-    // pause in the body of that length; the body as a whole has no limit.
+    // accepted, mode 0600). timeout bounds the wait for the answer's headers
+    // and any pause in the body of that length; the body as a whole has no
+    // time limit, and no size limit beyond MAX_DOWNLOAD_BYTES_SETTING when
+    // no length was announced.
     // Transport failures and a body cut short fail the task with
     // HttpTransportError and remove what was written; a file that cannot be
     // written fails it with std::system_error.

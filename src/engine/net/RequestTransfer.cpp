@@ -15,7 +15,12 @@ RequestTransfer::RequestTransfer(const TransferSetup& setup, HttpMethod method, 
     }
 }
 
+// Counted as handed over, after decompression, so a small compressed answer
+// cannot grow past the limit in memory.
 std::size_t RequestTransfer::OnBody(const char* data, std::size_t size) {
+    if (static_cast<std::int64_t>(_response.body.size() + size) > BodyLimit()) {
+        return StopAsTooLarge();
+    }
     _response.body.insert(_response.body.end(), data, data + size);
     return size;
 }

@@ -3,8 +3,10 @@
 #include <new>
 #include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/io/Settings.h"
 #include "engine/net/CurlWorker.h"
+#include "engine/net/UrlParts.h"
 
 namespace engine::net {
 namespace {
@@ -45,9 +47,18 @@ int ParseStatusLine(std::string_view line) {
     return status;
 }
 
+bool StartsOnHttps(const std::string& url) {
+    const auto parts = UrlParts::Parse(url);
+    return parts && parts->scheme == "https";
+}
+
 }  // namespace
 
-Transfer::Transfer(const TransferSetup& setup) : _followRedirects(setup.followRedirects) {
+Transfer::Transfer(const TransferSetup& setup)
+    : _followRedirects(setup.followRedirects),
+      _startedOnHttps(StartsOnHttps(setup.url)),
+      _httpRedirectsAnywhere(setup.httpRedirectsAnywhere),
+      _bodyLimit(setup.bodyLimit) {
     _easy = curl_easy_init();
     if (!_easy) {
         throw std::bad_alloc();
@@ -166,35 +177,76 @@ std::size_t Transfer::WriteCallback(char* data, std::size_t size, std::size_t co
 }
 
 std::size_t Transfer::HeaderCallback(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<Transfer*>(self)->OnHeaderLine(std::string_view(data, size * count));
-    return size * count;
+    // Any other count than the one handed over ends the transfer.
+    return static_cast<Transfer*>(self)->OnHeaderLine(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+std::size_t Transfer::StopAsTooLarge() {
+    _tooLarge = true;
+    Log::Console("http answer refused: larger than the limit of " + std::to_string(_bodyLimit) + " bytes");
+    return 0;
+}
+
+// A body sent over https must not be sent again, nor an answer taken, in
+// clear. Plain http stays on this machine (the embedded API stand-in),
+// except for a download that started on plain http and so never had more.
+bool Transfer::MayRedirectTo(const std::string& location) const {
+    const char* current = nullptr;
+    curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
+    const auto target = UrlParts::Parse(location, current ? current : "");
+    if (!target) {
+        return true;  // libcurl refuses it as malformed or of another scheme
+    }
+    if (target->scheme != "http") {
+        return true;
+    }
+    return !_startedOnHttps && (_httpRedirectsAnywhere || target->IsLoopback());
+}
+
+std::string Transfer::RedirectRefusal() const {
+    return _startedOnHttps ? "an https transfer is not followed to plain http"
+                           : "a plain http redirect is followed only to this machine";
 }
 
 // libcurl hands over the header lines of every answer on the way (redirects,
 // interim 1xx); each status line starts a new block, so the last block is the
 // final answer's.
-void Transfer::OnHeaderLine(std::string_view line) {
+bool Transfer::OnHeaderLine(std::string_view line) {
     if (const int status = ParseStatusLine(line)) {
         _blockStatus = status;
         _headers.clear();
-        return;
+        return true;
     }
     const auto content = Trim(line);
     if (content.empty()) {
-        const bool followed = _followRedirects && IsRedirectStatus(_blockStatus) && FindHeader(_headers, "Location");
+        const auto location = FindHeader(_headers, "Location");
+        const bool followed = _followRedirects && IsRedirectStatus(_blockStatus) && location;
+        if (followed && !MayRedirectTo(*location)) {
+            _redirectRefused = true;
+            Log::Console("http redirect refused: " + RedirectRefusal());
+            return false;
+        }
         if (_blockStatus >= 200 && !followed) {
             _finalHeadersSeen = true;
         }
-        return;
+        return true;
     }
     const auto colon = content.find(':');
     if (colon == std::string_view::npos) {
-        return;
+        return true;
     }
     _headers.push_back({std::string(Trim(content.substr(0, colon))), std::string(Trim(content.substr(colon + 1)))});
+    return true;
 }
 
-HttpTransportError Transfer::TransportErrorFor(CURLcode code) {
+HttpTransportError Transfer::TransportErrorFor(CURLcode code) const {
+    if (_redirectRefused) {
+        return HttpTransportError(HttpFailureKind::RefusedUrl, RedirectRefusal());
+    }
+    if (_tooLarge) {
+        return HttpTransportError(HttpFailureKind::TooLarge,
+                                  "the answer is larger than the limit of " + std::to_string(_bodyLimit) + " bytes");
+    }
     // libcurl's own texts for its codes are generic; its error buffer would name hosts, so it is not used.
     const std::string message = curl_easy_strerror(code);
     switch (code) {

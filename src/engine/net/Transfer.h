@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct TransferSetup {
     std::chrono::milliseconds timeout{0};
     // Downloads: the answer's headers must arrive, and the body may pause, no longer than this.
     std::chrono::milliseconds headersTimeout{0};
+    // Bytes of body the transfer may take (how they are counted is the transfer's own).
+    std::int64_t bodyLimit = 0;
+    // A transfer that started on http may be redirected to http anywhere,
+    // not only to this machine.
+    bool httpRedirectsAnywhere = false;
 };
 
 // One libcurl easy handle and what it has heard so far. Set up on the
@@ -54,16 +60,23 @@ protected:
 
     int Status() const;
     std::int64_t ContentLength() const;
+    std::int64_t BodyLimit() const { return _bodyLimit; }
+    // Ends the transfer from OnBody as TooLarge; answer what it answers.
+    std::size_t StopAsTooLarge();
     HttpHeaders TakeHeaders() { return std::move(_headers); }
     // Asks the worker to resume a transfer paused from OnBody.
     void RequestResume();
 
-    static HttpTransportError TransportErrorFor(CURLcode code);
+    // The failure a transfer that ended with code stands for.
+    HttpTransportError TransportErrorFor(CURLcode code) const;
 
 private:
     static std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void* self);
-    void OnHeaderLine(std::string_view line);
+    // False when the line ended the transfer.
+    bool OnHeaderLine(std::string_view line);
+    bool MayRedirectTo(const std::string& location) const;
+    std::string RedirectRefusal() const;
     void ApplyCommonOptions(const TransferSetup& setup);
     void ApplyProxy(const HttpProxy& proxy);
     void ApplyHeaders(const HttpHeaders& headers);
@@ -74,6 +87,11 @@ private:
     HttpHeaders _headers;
     int _blockStatus = 0;
     bool _followRedirects = true;
+    bool _startedOnHttps = false;
+    bool _httpRedirectsAnywhere = false;
+    std::int64_t _bodyLimit = 0;
+    bool _redirectRefused = false;
+    bool _tooLarge = false;
     bool _finalHeadersSeen = false;
     std::optional<std::chrono::steady_clock::time_point> _headersDeadline;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <arpa/inet.h>
+
 #include <curl/curl.h>
 
 namespace engine::net {
@@ -30,9 +31,10 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::optional<UrlParts> UrlParts::Parse(const std::string& url) {
+std::optional<UrlParts> UrlParts::Parse(const std::string& url, const std::string& base) {
     ParsedUrl parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (!parsed || (!base.empty() && curl_url_set(parsed.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) ||
+        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
     }
     const std::optional<std::string> scheme = Part(parsed, CURLUPART_SCHEME);
@@ -46,9 +48,9 @@ std::optional<UrlParts> UrlParts::Parse(const std::string& url) {
 }
 
 bool UrlParts::IsLoopback() const {
-    in_addr ipv4{};
-    if (inet_pton(AF_INET, host.c_str(), &ipv4) == 1) {
-        return (ntohl(ipv4.s_addr) >> 24) == 127;
+    in_addr address{};
+    if (::inet_pton(AF_INET, host.c_str(), &address) == 1) {
+        return (ntohl(address.s_addr) >> 24) == 127;
     }
     return host == "localhost" || host == "[::1]";
 }

@@ -17,10 +17,11 @@ struct UrlParts {
     std::string path;
 
     // None for a malformed URL or one of a scheme the client does not know.
-    static std::optional<UrlParts> Parse(const std::string& url);
+    // With a base, a relative reference (a redirect's Location) is read
+    // against it.
+    static std::optional<UrlParts> Parse(const std::string& url, const std::string& base = {});
 
-    // The host is this machine: "localhost", 127.0.0.0/8 or [::1]. Traffic
-    // to it never crosses a network.
+    // "localhost", 127.0.0.0/8 or ::1: this machine.
     bool IsLoopback() const;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Node.h"
 
 namespace engine::ui {
@@ -13,6 +15,13 @@ public:
     void SetScaleFactor(float value);
 
     int sortingOrder = 0;
+    // A nested canvas that sorts by its own sortingOrder among the root
+    // canvases instead of drawing in its parent's tree order.
+    bool overrideSorting = false;
+
+    // The enabled root canvases on active nodes of the loaded scenes, in the
+    // order they are drawn: by sortingOrder, ties in scene order.
+    static std::vector<Canvas*> RootCanvasesInDrawOrder();
 
     bool isRootCanvas() const;
     // The root canvas of this canvas's tree (itself for a root canvas).

@@ -15,7 +15,7 @@ public:
     bool raycastTarget = true;
 
     const Color& tint() const { return _tint; }
-    void SetTint(const Color& tint) { _tint = tint; }
+    void SetTint(const Color& tint);
     Color DrawnColor() const { return color * _tint; }
 
 protected:

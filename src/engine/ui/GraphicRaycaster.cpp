@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -12,22 +10,6 @@
 
 namespace engine::ui {
 namespace {
-
-void CollectRootCanvases(Node& node, std::vector<Canvas*>& canvases) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
-    if (auto* canvas = node.GetComponent<Canvas>()) {
-        // A disabled canvas draws nothing of its tree.
-        if (canvas->enabled()) {
-            canvases.push_back(canvas);
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectRootCanvases(*node.GetChild(i), canvases);
-    }
-}
 
 bool InsideMasks(const Node& node, glm::vec2 point) {
     for (const Node* up = &node; up; up = up->parent()) {
@@ -60,16 +42,8 @@ void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
 }  // namespace
 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
-    std::vector<Canvas*> canvases;
-    for (Scene* scene : SceneManager::LoadedScenes()) {
-        for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            CollectRootCanvases(*scene->GetRoot(i), canvases);
-        }
-    }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<Graphic*> hits;
-    for (Canvas* canvas : canvases) {
+    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
         CollectHits(canvas->node(), screenPoint, hits);
     }
     std::reverse(hits.begin(), hits.end());

@@ -2,25 +2,22 @@
 
 #include <memory>
 
+#include "engine/ui/PangoTextLayout.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/ui/TextMetricsCache.h"
 
 namespace engine {
 
-// Measures texts with pango. The font is the settings' family (DEFAULT_FONT
-// when empty) at fontSize pixels (negative counts as 0), bold and italic as
-// the style says, without hinting and with unrounded glyph positions, so
-// sizes do not snap to the pixel grid; text drawn with the same options fits
-// its box. With wrap set and a box width above 0, lines break at word
-// boundaries, inside a word only where a word alone is too wide; line feeds
-// always break. The width is the widest line's logical width; the height is
-// the logical height of all lines (each line's ascent plus descent) times
-// lineSpacing, so 1 is the font's own line height. Measurements are cached
+// Measures texts with pango, laid out by PangoTextLayout (the compositor
+// draws with the same options, so drawn text fits its measured box). The
+// width is the widest line's logical width; the height is the logical
+// height of all lines (each line's ascent plus descent) times lineSpacing,
+// so 1 is the font's own line height. Measurements are cached
 // (TextMetricsCache). One pango layout is reused for every text: main
 // thread only.
 class PangoTextMeasurer final : public TextMeasurer {
 public:
-    static constexpr const char* DEFAULT_FONT = "WenQuanYi Micro Hei";
+    static constexpr const char* DEFAULT_FONT = PangoTextLayout::DEFAULT_FONT;
 
     PangoTextMeasurer();
     ~PangoTextMeasurer() override;
@@ -30,11 +27,9 @@ public:
     TextMetrics Measure(std::string_view content, const TextGenerationSettings& settings) const override;
 
 private:
-    struct Pango;
+    TextMetrics Layout(std::string_view content, const TextGenerationSettings& settings) const;
 
-    TextMetrics Layout(std::string_view content, const TextGenerationSettings& settings, float wrapWidth) const;
-
-    std::unique_ptr<Pango> _pango;
+    std::unique_ptr<PangoTextLayout> _layout;
     mutable TextMetricsCache _cache;
 };
 

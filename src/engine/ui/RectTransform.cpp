@@ -51,7 +51,11 @@ glm::vec2 RectTransform::size() const {
         float scale = node().GetComponent<Canvas>()->scaleFactor();
         return glm::vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())) / scale;
     }
-    return glm::max(ParentSize() * (anchorMax - anchorMin) + sizeDelta, glm::vec2(0.0f));
+    return SizeIn(ParentSize());
+}
+
+glm::vec2 RectTransform::SizeIn(glm::vec2 parentSize) const {
+    return glm::max(parentSize * (anchorMax - anchorMin) + sizeDelta, glm::vec2(0.0f));
 }
 
 Rect RectTransform::rect() const {
@@ -65,7 +69,10 @@ glm::vec2 RectTransform::PivotInParent() const {
     if (!parent || IsRootCanvas()) {
         return anchoredPosition;
     }
-    Rect area = parent->rect();
+    return PivotIn(parent->rect());
+}
+
+glm::vec2 RectTransform::PivotIn(const Rect& area) const {
     glm::vec2 origin{area.x, area.y};
     glm::vec2 extent{area.width, area.height};
     glm::vec2 low = origin + extent * anchorMin;

@@ -40,6 +40,10 @@ public:
     glm::vec2 size() const;
     // Where the pivot sits in the parent's rect space.
     glm::vec2 PivotInParent() const;
+    // What size() and PivotInParent() answer under a parent of that size or
+    // rect, for code that walks a tree top-down and knows the parent's rect.
+    glm::vec2 SizeIn(glm::vec2 parentSize) const;
+    glm::vec2 PivotIn(const Rect& parentRect) const;
     // The rect in screen pixels, origin at the bottom left (scales included).
     Rect ScreenRect() const;
     bool ContainsScreenPoint(glm::vec2 point) const;

@@ -1,8 +1,16 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/ChangeCounter.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
+
+void Text::SetText(std::string text) {
+    if (text != _text) {
+        _text = std::move(text);
+        ChangeCounter::Bump();
+    }
+}
 
 TextGenerationSettings Text::GetGenerationSettings(glm::vec2 extents) const {
     TextGenerationSettings settings;

@@ -32,7 +32,7 @@ public:
     VerticalOverflow verticalOverflow = VerticalOverflow::Truncate;
 
     const std::string& text() const { return _text; }
-    void SetText(std::string text) { _text = std::move(text); }
+    void SetText(std::string text);
 
     // The settings for laying the text out in a box of the given extents.
     TextGenerationSettings GetGenerationSettings(glm::vec2 extents) const;

@@ -20,6 +20,8 @@ struct TextGenerationSettings {
     float lineSpacing = 1.0f;
     bool wrap = true;
     glm::vec2 generationExtents{0.0f, 0.0f};
+
+    bool operator==(const TextGenerationSettings&) const = default;
 };
 
 // The size a text needs: its widest line, its total height and its lines.

@@ -67,5 +67,23 @@ TEST(CharacterAtTest, TakesWholeSequencesAndBrokenOnesAByteAtATime) {
     EXPECT_EQ(CharacterAt(text, 7), "\x80");
 }
 
+TEST(EscapeControlCharactersTest, WritesControlsOutAndLeavesTheRest) {
+    struct Case {
+        const char* text;
+        const char* escaped;
+    };
+    for (const auto& [text, escaped] : {
+             Case{"msg\r\n2026-01-01 00:00:00 1/1 KT-PLOX/Info: forged", "msg\\r\\n2026-01-01 00:00:00 1/1 KT-PLOX/Info: forged"},
+             Case{"\x1b[2K\x1b[1Agreen", "\\u001b[2K\\u001b[1Agreen"},
+             Case{"tab\tbell\x07" "del\x7f", "tab\\tbell\\u0007del\\u007f"},
+             Case{"next line \xc2\x85 csi \xc2\x9b", "next line \\u0085 csi \\u009b"},
+             Case{"\xe8\xaf\xb7 no\xc2\xa0" "break \\n kept", "\xe8\xaf\xb7 no\xc2\xa0" "break \\n kept"},
+             Case{"broken \x85 \xc2", "broken \x85 \xc2"},
+         }) {
+        EXPECT_EQ(EscapeControlCharacters(text), escaped) << text;
+    }
+    EXPECT_EQ(EscapeControlCharacters(std::string("nul\0end", 7)), "nul\\u0000end");
+}
+
 }  // namespace
 }  // namespace engine

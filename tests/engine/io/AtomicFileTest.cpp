@@ -68,6 +68,28 @@ TEST_F(AtomicFileTest, FailedFirstWriteLeavesNoFileAtAll) {
     EXPECT_TRUE(Names(_dir.Path()).empty());
 }
 
+TEST_F(AtomicFileTest, LeftoversOfCrashedWritersGoWhileALiveWritersFileStays) {
+    fs::create_directories(_dir / "user" / "photos");
+    for (const char* name : {"record.json.tmp-Ab12Cd", "user/photos/p.png.tmp-XyZ987", "record.json",
+                             "notes.tmp-1", "notes.tmp-ABCDEFG", "notes.tmp-abc!de", "user/photos/p.png"}) {
+        Files::WriteText(_dir / name, "x");
+    }
+    bool liveFileStayed = false;
+    AtomicFile live(_dir / "live.json", [&](const fs::path& from, const fs::path& to) {
+        AtomicFile::RemoveLeftovers(_dir.Path());
+        liveFileStayed = Files::Exists(from);
+        fs::rename(from, to);
+    });
+
+    live.Write("written while leftovers were swept");
+
+    EXPECT_TRUE(liveFileStayed);
+    EXPECT_EQ(Files::ReadText(_dir / "live.json"), "written while leftovers were swept");
+    EXPECT_EQ(Names(_dir.Path()), (std::vector<std::string>{"live.json", "notes.tmp-1", "notes.tmp-ABCDEFG",
+                                                            "notes.tmp-abc!de", "record.json", "user"}));
+    EXPECT_EQ(Names(_dir / "user" / "photos"), std::vector<std::string>{"p.png"});
+}
+
 TEST_F(AtomicFileTest, WriteIntoAMissingDirectoryFailsWithoutCreatingIt) {
     EXPECT_THROW(Files::WriteText(_dir / "missing" / "file", "x"), IOException);
     EXPECT_FALSE(Files::Exists(_dir / "missing"));

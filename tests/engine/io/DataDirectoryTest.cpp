@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
@@ -10,6 +11,9 @@
 
 namespace engine {
 namespace {
+
+namespace fs = std::filesystem;
+
 
 TEST(DataDirectoryTest, IsTheTestDirectoryWhileATempDirLives) {
     TempDir dir;
@@ -21,6 +25,32 @@ TEST(DataDirectoryTest, IsCreatedWithItsParentsOnFirstUse) {
     Settings::Set("data_dir", (dir / "a" / "b").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "a" / "b");
     EXPECT_TRUE(Files::IsDirectory(dir / "a" / "b"));
+}
+
+fs::perms Mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
+
+TEST(DataDirectoryTest, IsPrivateToTheUserWhenCreated) {
+    TempDir dir;
+    Settings::Set("data_dir", (dir / "fresh").string());
+    EXPECT_EQ(Mode(DataDirectory::Path()), fs::perms::owner_all);
+}
+
+TEST(DataDirectoryTest, AnExistingDirectoryIsTightenedAndSweptOfLeftoversOnFirstUse) {
+    TempDir dir;
+    const fs::path data = dir / "shared";
+    fs::create_directories(data / "ktplox-caches");
+    fs::permissions(data, fs::perms(0755));
+    Files::WriteText(data / "ktplox-caches" / "icon.png", "kept");
+    Files::WriteText(data / "ktplox-caches" / "icon.png.tmp-q1W2e3", "left by a crash");
+    Files::WriteText(data / "ktplox-user.dat.tmp-Zz9Yy8", "left by a crash");
+    Settings::Set("data_dir", data.string());
+
+    EXPECT_EQ(DataDirectory::Path(), data);
+
+    EXPECT_EQ(Mode(data), fs::perms::owner_all);
+    EXPECT_TRUE(Files::Exists(data / "ktplox-caches" / "icon.png"));
+    EXPECT_FALSE(Files::Exists(data / "ktplox-caches" / "icon.png.tmp-q1W2e3"));
+    EXPECT_FALSE(Files::Exists(data / "ktplox-user.dat.tmp-Zz9Yy8"));
 }
 
 TEST(DataDirectoryTest, AnEmptySettingMeansThePlatformDefault) {

@@ -49,6 +49,22 @@ TEST(FilesTest, CreateDirectoriesFailsClearlyWhenAFileIsInTheWay) {
     }
 }
 
+TEST(FilesTest, MakePrivateFileCreatesOrTightensKeepingTheContent) {
+    TempDir dir;
+    Files::WriteText(dir / "shared.log", "earlier lines\n");
+    std::filesystem::permissions(dir / "shared.log", std::filesystem::perms(0644));
+
+    for (const char* name : {"shared.log", "new.log"}) {
+        SCOPED_TRACE(name);
+        Files::MakePrivateFile(dir / name);
+        EXPECT_EQ(std::filesystem::status(dir / name).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms(0600));
+    }
+    EXPECT_EQ(Files::ReadText(dir / "shared.log"), "earlier lines\n");
+    EXPECT_EQ(Files::ReadText(dir / "new.log"), "");
+    EXPECT_THROW(Files::MakePrivateFile(dir / "missing" / "x.log"), IOException);
+}
+
 TEST(FilesTest, AvailableBytesAnswersForExistingDirectoriesOnly) {
     TempDir dir;
     std::optional<std::uint64_t> available = AvailableBytes(dir.Path());

@@ -116,6 +116,8 @@ TEST(PackagedSettings, TheShippedFileDeclaresThePlatformSettings) {
     EXPECT_EQ(Settings::AssetsDir(), std::filesystem::path(KTPLOX_ASSETS_DIR));
     EXPECT_TRUE(Settings::Has("data_dir"));
     EXPECT_TRUE(Settings::Has("ca_bundle"));
+    EXPECT_EQ(Settings::GetInt("max_answer_bytes"), 16 * 1024 * 1024);
+    EXPECT_EQ(Settings::GetInt("max_download_bytes"), 1024 * 1024 * 1024);
 }
 
 }  // namespace

@@ -65,5 +65,33 @@ TEST(SpriteTest, RefusesRectsOutsideTheTextureAndMissingTextures) {
     EXPECT_THROW(Sprite::Create(nullptr), std::invalid_argument);
 }
 
+TEST(SpriteTest, BorderMustFitInsideTheRect) {
+    auto texture = std::make_shared<Texture2D>(10, 10);
+    Rect rect{0, 0, 10, 8};
+    EXPECT_EQ(Sprite::Create(texture, rect)->Border(), glm::vec4(0.0f));
+    EXPECT_EQ(Sprite::Create(texture, rect, {0.5f, 0.5f}, 100.0f, {5, 4, 5, 4})->Border(), glm::vec4(5, 4, 5, 4));
+    for (glm::vec4 border : {glm::vec4{-1, 0, 0, 0}, glm::vec4{6, 0, 5, 0}, glm::vec4{0, 5, 0, 4}}) {
+        EXPECT_THROW(Sprite::Create(texture, rect, {0.5f, 0.5f}, 100.0f, border), std::invalid_argument);
+    }
+}
+
+TEST(Texture2DTest, EveryWriteMovesTheContentVersion) {
+    Texture2D texture(2, 2);
+    const Texture2D& reader = texture;
+    auto version = texture.ContentVersion();
+    reader.Pixels();
+    reader.Row(1);
+    EXPECT_EQ(texture.ContentVersion(), version) << "reading changes nothing";
+
+    texture.SetPixel(0, 0, {1, 2, 3, 4});
+    EXPECT_GT(texture.ContentVersion(), version);
+    version = texture.ContentVersion();
+    texture.Pixels()[0] = 9;
+    EXPECT_GT(texture.ContentVersion(), version);
+    version = texture.ContentVersion();
+    texture.Row(1)[0] = 9;
+    EXPECT_GT(texture.ContentVersion(), version);
+}
+
 }  // namespace
 }  // namespace engine

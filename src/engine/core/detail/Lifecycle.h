@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ChangeCounter.h"
+
 namespace engine {
 class Component;
 class Node;
@@ -40,7 +42,11 @@ public:
     void QueueFree(std::unique_ptr<Component> component);
     void FreePending();
 
-    void StructureChanged() { _structureChanged = true; }
+    // Children, components or active flags changed: what a frame shows changed too.
+    void StructureChanged() {
+        _structureChanged = true;
+        ChangeCounter::Bump();
+    }
 
     void RunStarts();
     void RunUpdates();

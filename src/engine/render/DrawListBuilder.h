@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/core/Rect.h"
+#include "engine/render/DrawList.h"
+
+namespace engine::ui {
+class Graphic;
+class Image;
+class RectTransform;
+}  // namespace engine::ui
+
+namespace engine::render {
+
+// Turns the canvases of the loaded scenes into drawing commands for a frame
+// of the screen's size: the root canvases in sorting order, a nested canvas
+// that overrides sorting among them by its own order, every other node in
+// tree order (parents below children). Inactive nodes, disabled components
+// and fully transparent graphics add nothing. Rects are placed top-down
+// from their parents' (what RectTransform::ScreenRect gives, without walking
+// up the tree for every node). Main thread.
+class DrawListBuilder {
+public:
+    void Build(DrawList& list);
+
+private:
+    // Where a node's rect lies on the screen: its own rect (pivot at the
+    // origin), the screen point of its pivot and the pixels per unit there.
+    struct Placement {
+        Rect rect;
+        glm::vec2 origin{0.0f, 0.0f};
+        glm::vec2 pixelsPerUnit{1.0f, 1.0f};
+        // Some enabled canvas group on the node or above it.
+        bool grouped = false;
+    };
+
+    struct Batch {
+        int sortingOrder = 0;
+        Node* root = nullptr;
+        DrawList commands;
+    };
+
+    static Placement PlacementOf(const Node& node);
+    static Placement Child(const Placement& parent, const Node& child);
+
+    void Visit(Node& node, const Placement& placement, bool batchRoot, DrawList& out);
+    void AddGraphic(const ui::Graphic& graphic, const Placement& placement, DrawList& out) const;
+    ImageDraw MakeImage(const ui::Image& image, const Placement& placement, ui::Color color) const;
+    PixelBox ToFrame(const Placement& placement) const;
+
+    std::vector<Batch> _batches;
+    float _frameHeight = 0;
+};
+
+}  // namespace engine::render
