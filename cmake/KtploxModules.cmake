@@ -20,10 +20,15 @@ function(ktplox_module target)
   target_compile_definitions(${target} PRIVATE KTPLOX_ASSETS_DIR="${KTPLOX_ASSETS_DIR}")
 endfunction()
 
-# ktplox_tests(<module label> DIR <dir> DEPS <targets...>)
+# ktplox_tests(<module label> DIR <dir> DEPS <targets...> [SEPARATE_PROCESSES_ONLY])
 # One test program per directory under tests/, every test carrying the label.
+# Each test runs in a process of its own, and the whole program runs once
+# more in one process in a shuffled (but repeatable) order, so a test that
+# leaves process-wide state changed fails there. SEPARATE_PROCESSES_ONLY
+# leaves out the whole run, for programs whose services keep state for the
+# life of the process that no test can reset yet.
 function(ktplox_tests label)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SEPARATE_PROCESSES_ONLY" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
@@ -38,4 +43,8 @@ function(ktplox_tests label)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_SEPARATE_PROCESSES_ONLY)
+    add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=13)
+    set_tests_properties(${name}.whole_shuffled PROPERTIES LABELS ${label})
+  endif()
 endfunction()

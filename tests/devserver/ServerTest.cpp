@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/io/Settings.h"
+#include "support/ProcessState.h"
 #include "support/TempDir.h"
 #include "support/TestCertificate.h"
 
@@ -21,6 +22,7 @@ const std::string INIT_BODY = R"({"cid":"1000","client":"aphone","devId":"0123ab
 
 class ServerTest : public ::testing::Test {
 protected:
+    engine::testing::ProcessStateGuard processState;
     void SetUp() override {
         server = Started();
     }

@@ -16,6 +16,7 @@
 #include "engine/crypto/Md5.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "support/ProcessState.h"
 
 namespace ktplox {
 namespace {
@@ -89,6 +90,7 @@ protected:
     }
     void TearDown() override { engine::Log::MessageReceived().Remove(_subscription); }
 
+    engine::testing::ProcessStateGuard processState;
     int errorEntries = 0;
 
 private:

@@ -19,6 +19,7 @@
 #include "engine/core/testing/Loop.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace host {
@@ -123,7 +124,8 @@ TEST(DesktopHostTest, OpenerThatCannotStartIsAHostError) {
 
 TEST(DesktopHostTest, AlbumSavesCopiesWithoutReplacingEarlierPictures) {
     TempDir dir;
-    setenv("XDG_PICTURES_DIR", (dir / "Pictures").c_str(), 1);
+    engine::testing::ScopedEnvironment environment;
+    environment.Set("XDG_PICTURES_DIR", (dir / "Pictures").string());
     WriteFile(dir / "report.png", "first");
     DesktopHost host;
 
@@ -138,15 +140,17 @@ TEST(DesktopHostTest, AlbumSavesCopiesWithoutReplacingEarlierPictures) {
 
 TEST(DesktopHostTest, AlbumFallsBackToPicturesInHome) {
     TempDir dir;
-    unsetenv("XDG_PICTURES_DIR");
-    setenv("HOME", dir.Path().c_str(), 1);
+    engine::testing::ScopedEnvironment environment;
+    environment.Unset("XDG_PICTURES_DIR");
+    environment.Set("HOME", dir.Path().string());
     EXPECT_EQ(DesktopHost::AlbumDirectory(), dir / "Pictures/ktplox");
 }
 
 TEST(DesktopHostTest, ChannelComesFromTheSettings) {
     DesktopHost host;
     engine::Settings::Unset(DesktopHost::CHANNEL_SETTING);
-    unsetenv(engine::Settings::EnvironmentName(DesktopHost::CHANNEL_SETTING).c_str());
+    engine::testing::ScopedEnvironment environment;
+    environment.Unset(engine::Settings::EnvironmentName(DesktopHost::CHANNEL_SETTING));
     EXPECT_EQ(host.GetChannelId(), "1000");
     engine::Settings::Set(DesktopHost::CHANNEL_SETTING, "1004");
     EXPECT_EQ(host.GetChannelId(), "1004");

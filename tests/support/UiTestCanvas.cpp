@@ -13,8 +13,8 @@
 namespace engine::testing {
 namespace {
 
-void Feed(PointerInput::Kind kind, glm::vec2 position, int pointerId) {
-    Input::PushPointer({kind, pointerId, position, PointerButton::Left});
+void Feed(PointerInput::Kind kind, glm::vec2 position, int pointerId, glm::vec2 scrollDelta = {0.0f, 0.0f}) {
+    Input::PushPointer({kind, pointerId, position, PointerButton::Left, scrollDelta});
     Loop::AdvanceClock(Loop::DEFAULT_DELTA);
     Application::Step();
 }
@@ -27,8 +27,6 @@ UiTestCanvas::UiTestCanvas() {
     _canvas->AddComponent<ui::Canvas>();
     Node::Create("EventSystem")->AddComponent<ui::EventSystem>();
 }
-
-UiTestCanvas::~UiTestCanvas() { TextMeasurer::Install(nullptr); }
 
 Node& UiTestCanvas::AddNode(const std::string& name, glm::vec2 size, glm::vec2 position, Node* parent) {
     Node* node = Node::Create(name, parent ? parent : _canvas);
@@ -52,6 +50,12 @@ glm::vec2 UiTestCanvas::CenterOf(const Node& node) {
 void UiTestCanvas::PressAt(glm::vec2 position, int pointerId) { Feed(PointerInput::Kind::Down, position, pointerId); }
 void UiTestCanvas::MoveTo(glm::vec2 position, int pointerId) { Feed(PointerInput::Kind::Move, position, pointerId); }
 void UiTestCanvas::ReleaseAt(glm::vec2 position, int pointerId) { Feed(PointerInput::Kind::Up, position, pointerId); }
+
+void UiTestCanvas::ScrollAt(glm::vec2 position, glm::vec2 delta, int pointerId) {
+    Feed(PointerInput::Kind::Scroll, position, pointerId, delta);
+}
+
+void UiTestCanvas::Leave(int pointerId) { Feed(PointerInput::Kind::Leave, {0.0f, 0.0f}, pointerId); }
 
 void UiTestCanvas::Click(const Node& node) {
     glm::vec2 center = CenterOf(node);

@@ -13,6 +13,7 @@
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/AppPrefs.h"
 #include "appsupport/AppTestFixture.h"
+#include "support/ScopedEnvironment.h"
 #include "engine/core/Application.h"
 #include "engine/io/Files.h"
 
@@ -32,7 +33,7 @@ std::int64_t Local(int y, unsigned m, unsigned d, int hour, int minute) {
 class TrackManagerTest : public testing::AppTestFixture {
 protected:
     void SetUp() override {
-        ::setenv("TZ", "CST-8", 1);
+        environment.Set("TZ", "CST-8");
         ::tzset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Device);
         AppTestFixture::SetUp();
@@ -64,6 +65,7 @@ protected:
 
     void Initialize() { Value(TrackManager::Manager().InitializeAsync()); }
 
+    engine::testing::ScopedEnvironment environment;
     std::int64_t _now = 0;
 };
 

@@ -248,6 +248,20 @@ TEST_P(TopBarClickTest, RunsTheCustomActionOrGoesBackButNeverQuits) {
 INSTANTIATE_TEST_SUITE_P(Cases, TopBarClickTest, ::testing::ValuesIn(BACK_BUTTON_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BasePageControllerTest, TheBackButtonOfADestroyedTopBarDoesNothing) {
+    RecordingPage* page = PushPageWithTopBar(true);
+    bool customRan = false;
+    bar->onBackButtonClick = [&] { customRan = true; };
+    engine::Node* back = BackButtonOf(*bar);
+    engine::Destroy(bar);
+    loop.Step();
+
+    ui.Click(*back);
+
+    EXPECT_FALSE(customRan);
+    EXPECT_FALSE(page->IsDestroyed());
+}
+
 TEST_F(BasePageControllerTest, TheBackButtonOfAPageThatIsNotBackableInTheStackNeverQuits) {
     int sceneAsked = 0;
     scene.stack->onBackPressed.Add([&] { return ++sceneAsked < 0; });

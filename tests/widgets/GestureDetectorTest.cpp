@@ -93,6 +93,19 @@ TEST_F(GestureDetectorTest, AQuickFlickSwipesOnceOnTheFirstDragBeyondTheMinimum)
     EXPECT_EQ(swipes, (std::vector<float>{0, 0})) << "the next press swipes again";
 }
 
+TEST_F(GestureDetectorTest, ADestroyedDetectorReportsNothing) {
+    ListenForTaps();
+    ListenForSwipes();
+    ui.PressAt(center);
+    engine::Destroy(detector);  // in the middle of a gesture
+    loop.Step();
+    ui.ReleaseAt(center);
+    PressAndRelease(0.1, {0, 0});
+    Flick({{0, 1}, {0, 2}});
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(swipes.empty());
+}
+
 TEST_F(GestureDetectorTest, ASlowDragIsNoSwipe) {
     ListenForSwipes();
     ListenForTaps();

@@ -104,6 +104,16 @@ TEST_F(MessageBoxControllerTest, TheButtonsAnswerYesAndNoAndHideTheBox) {
     EXPECT_THAT(answers, ElementsAre("a:yes", "b:no"));
 }
 
+TEST_F(MessageBoxControllerTest, AClickAfterTheControllerIsDestroyedAnswersNothing) {
+    Show("a");
+    engine::Destroy(box);
+    loop.Step();
+    ui.Click(*positive);
+    ClickBackground();
+    EXPECT_THAT(answers, IsEmpty());
+    EXPECT_TRUE(positive->activeInHierarchy());
+}
+
 TEST_F(MessageBoxControllerTest, TwoShowsAnsweredByTheBackgroundCallBothOnceWithNo) {
     Show("a");
     Show("b");
@@ -229,6 +239,18 @@ TEST_F(ConfirmMessageBoxControllerTest, TheBackgroundAcknowledgesAndAReShowKeeps
     EXPECT_TRUE(box->node().activeSelf());
     ui.Click(*confirm);
     EXPECT_EQ(acknowledged, 11);
+}
+
+TEST_F(ConfirmMessageBoxControllerTest, AClickAfterTheControllerIsDestroyedAcknowledgesNothing) {
+    box->ShowMessageBox("t", "m", "ok", [this] { ++acknowledged; });
+    loop.Step();
+    engine::Node& node = box->node();
+    engine::Destroy(box);
+    loop.Step();
+    ui.Click(*confirm);
+    ClickBackground();
+    EXPECT_EQ(acknowledged, 0);
+    EXPECT_TRUE(node.activeSelf());
 }
 
 TEST_F(ConfirmMessageBoxControllerTest, WithoutPanelNothingShows) {

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/ScopedEnvironment.h"
 #include "support/UiTestCanvas.h"
 
 namespace ktplox {
@@ -277,7 +278,8 @@ TEST_F(UINodeUtilsTest, LoadSpriteFromResourceReadsAPackagedImage) {
     image.SetPixel(2, 1, {10, 20, 30, 255});
     engine::Files::WriteBytes(assets / "pictures" / "dot.png", engine::ImageCodec::EncodePNG(image));
     engine::Files::WriteText(assets / "pictures" / "notes.png", "not a picture");
-    ASSERT_EQ(setenv("KTPLOX_ASSETS_DIR", assets.c_str(), 1), 0);
+    engine::testing::ScopedEnvironment environment;
+    environment.Set("KTPLOX_ASSETS_DIR", assets.string());
 
     auto sprite = UINodeUtils::LoadSpriteFromResource("pictures/dot.png");
     ASSERT_NE(sprite, nullptr);

@@ -8,18 +8,26 @@
 
 namespace engine {
 
-enum class KeyCode { Escape, Backspace, Return };
+enum class KeyCode {
+    Escape, Backspace, Return, Delete, LeftArrow, RightArrow, Home, End,
+    LeftShift, RightShift, LeftControl, RightControl, C, V, X
+};
 
 enum class PointerButton { Left, Right, Middle };
 
 // One pointer change as the window or a test reports it. Positions are
-// screen pixels with the origin at the bottom left, y growing upwards.
+// screen pixels with the origin at the bottom left, y growing upwards. A
+// mouse moves without being pressed and stays over the UI after Up; Leave
+// says it left the window (a finger sends Leave after its Up). Scroll is a
+// wheel turn at the position: scrollDelta in screen pixels, y positive when
+// the wheel turns away from the user.
 struct PointerInput {
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Scroll, Leave };
     Kind kind = Kind::Down;
     int pointerId = 0;
     glm::vec2 position{0.0f, 0.0f};
     PointerButton button = PointerButton::Left;
+    glm::vec2 scrollDelta{0.0f, 0.0f};
 };
 
 // Keyboard, pointer and text input. The window and tests feed it the same
@@ -30,7 +38,8 @@ public:
     static void PressKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
     static void PushPointer(const PointerInput& pointer);
-    // Typed text, UTF-8.
+    // Typed text, UTF-8; from an input method only the committed text,
+    // never the composition still being edited.
     static void PushText(std::string_view text);
 
     static bool GetKey(KeyCode key);

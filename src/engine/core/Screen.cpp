@@ -36,4 +36,9 @@ void Screen::SetSafeArea(const Rect& area) {
     ChangeCounter::Bump();
 }
 
+void Screen::ClearSafeArea() {
+    safeArea.reset();
+    ChangeCounter::Bump();
+}
+
 }  // namespace engine

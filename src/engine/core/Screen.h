@@ -21,6 +21,8 @@ public:
     static void SetSize(int width, int height);
     static void SetDpi(float dpi);
     static void SetSafeArea(const Rect& area);
+    // The whole screen again, as before any SetSafeArea (a display without cut-outs).
+    static void ClearSafeArea();
 };
 
 }  // namespace engine

@@ -54,6 +54,14 @@ public:
         }
     }
 
+    void Reset() {
+        std::lock_guard lock(_mutex);
+        _loaded = false;
+        _file = json::object();
+        _overrides.clear();
+        _complained.clear();
+    }
+
     // True the first time a name is reported, so a bad value is logged once.
     bool FirstComplaint(std::string_view name) {
         std::lock_guard lock(_mutex);
@@ -250,6 +258,8 @@ void Settings::Set(std::string_view name, nlohmann::json value) {
 }
 
 void Settings::Unset(std::string_view name) { SettingsStore::Instance().Unset(name); }
+
+void Settings::Reset() { SettingsStore::Instance().Reset(); }
 
 std::string Settings::EnvironmentName(std::string_view name) {
     std::string environment = "KTPLOX_";

@@ -40,6 +40,9 @@ public:
     static void Set(std::string_view name, nlohmann::json value);
     // Forgets a value given to Set, so the environment and the file apply again.
     static void Unset(std::string_view name);
+    // Forgets every value given to Set and the file as read, which the next
+    // read loads again (from AssetsDir as it is then).
+    static void Reset();
 
     // "KTPLOX_" + the name upper-cased.
     static std::string EnvironmentName(std::string_view name);

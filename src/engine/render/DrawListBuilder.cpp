@@ -42,22 +42,9 @@ PixelBox PreserveAspect(PixelBox box, const Sprite& sprite, glm::vec2 pivot) {
 void DrawListBuilder::Build(DrawList& list) {
     list.clear();
     _frameHeight = static_cast<float>(Screen::Height());
-    _batches.clear();
-    for (ui::Canvas* canvas : ui::Canvas::RootCanvasesInDrawOrder()) {
-        _batches.push_back({canvas->sortingOrder, &canvas->node(), {}});
-    }
-    // Visiting a batch may add the nested canvases it finds.
-    for (std::size_t i = 0; i < _batches.size(); ++i) {
-        DrawList commands;
-        Node& root = *_batches[i].root;
-        Visit(root, PlacementOf(root), true, commands);
-        _batches[i].commands = std::move(commands);
-    }
-    std::stable_sort(_batches.begin(), _batches.end(),
-                     [](const Batch& a, const Batch& b) { return a.sortingOrder < b.sortingOrder; });
-    for (auto& batch : _batches) {
-        list.insert(list.end(), std::make_move_iterator(batch.commands.begin()),
-                    std::make_move_iterator(batch.commands.end()));
+    for (ui::Canvas* canvas : ui::Canvas::SortedCanvases()) {
+        Node& root = canvas->node();
+        Visit(root, PlacementOf(root), true, list);
     }
 }
 
@@ -103,16 +90,13 @@ DrawListBuilder::Placement DrawListBuilder::Child(const Placement& parent, const
     return placement;
 }
 
-void DrawListBuilder::Visit(Node& node, const Placement& placement, bool batchRoot, DrawList& out) {
+void DrawListBuilder::Visit(Node& node, const Placement& placement, bool canvasRoot, DrawList& out) {
     if (!node.activeInHierarchy()) {
         return;
     }
-    if (auto* canvas = node.GetComponent<ui::Canvas>(); canvas && !batchRoot) {
-        if (!canvas->enabled()) {
-            return;
-        }
-        if (canvas->overrideSorting) {
-            _batches.push_back({canvas->sortingOrder, &node, {}});
+    if (auto* canvas = node.GetComponent<ui::Canvas>(); canvas && !canvasRoot) {
+        // A canvas that sorts apart is drawn in its own turn.
+        if (!canvas->enabled() || canvas->sortsApart()) {
             return;
         }
     }

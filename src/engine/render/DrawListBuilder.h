@@ -17,9 +17,9 @@ class RectTransform;
 namespace engine::render {
 
 // Turns the canvases of the loaded scenes into drawing commands for a frame
-// of the screen's size: the root canvases in sorting order, a nested canvas
-// that overrides sorting among them by its own order, every other node in
-// tree order (parents below children). Inactive nodes, disabled components
+// of the screen's size: the canvases that sort apart in the order
+// Canvas::SortedCanvases gives, each with its nodes in tree order (parents
+// below children). Inactive nodes, disabled components
 // and fully transparent graphics add nothing. Rects are placed top-down
 // from their parents' (what RectTransform::ScreenRect gives, without walking
 // up the tree for every node). Main thread.
@@ -38,21 +38,14 @@ private:
         bool grouped = false;
     };
 
-    struct Batch {
-        int sortingOrder = 0;
-        Node* root = nullptr;
-        DrawList commands;
-    };
-
     static Placement PlacementOf(const Node& node);
     static Placement Child(const Placement& parent, const Node& child);
 
-    void Visit(Node& node, const Placement& placement, bool batchRoot, DrawList& out);
+    void Visit(Node& node, const Placement& placement, bool canvasRoot, DrawList& out);
     void AddGraphic(const ui::Graphic& graphic, const Placement& placement, DrawList& out) const;
     ImageDraw MakeImage(const ui::Image& image, const Placement& placement, ui::Color color) const;
     PixelBox ToFrame(const Placement& placement) const;
 
-    std::vector<Batch> _batches;
     float _frameHeight = 0;
 };
 

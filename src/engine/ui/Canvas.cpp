@@ -12,29 +12,46 @@
 namespace engine::ui {
 namespace {
 
-void CollectRootCanvases(Node& node, std::vector<Canvas*>& canvases) {
+void CollectSortedApart(Node& node, std::vector<Canvas*>& canvases) {
     if (!node.activeInHierarchy()) {
         return;
     }
     if (auto* canvas = node.GetComponent<Canvas>()) {
-        // A disabled canvas draws nothing of its tree.
-        if (canvas->enabled()) {
+        if (!canvas->enabled()) {
+            return;
+        }
+        if (canvas->sortsApart()) {
             canvases.push_back(canvas);
         }
-        return;
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectRootCanvases(*node.GetChild(i), canvases);
+        CollectSortedApart(*node.GetChild(i), canvases);
+    }
+}
+
+void VisitDrawn(Node& node, const std::function<void(Node&)>& visit) {
+    if (!node.activeInHierarchy()) {
+        return;
+    }
+    visit(node);
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        Node& child = *node.GetChild(i);
+        auto* canvas = child.GetComponent<Canvas>();
+        if (!canvas || (canvas->enabled() && !canvas->sortsApart())) {
+            VisitDrawn(child, visit);
+        }
     }
 }
 
 }  // namespace
 
-std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+void Canvas::ForEachDrawnNode(const std::function<void(Node&)>& visit) { VisitDrawn(node(), visit); }
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> canvases;
     for (Scene* scene : SceneManager::LoadedScenes()) {
         for (std::size_t i = 0; i < scene->rootCount(); ++i) {
-            CollectRootCanvases(*scene->GetRoot(i), canvases);
+            CollectSortedApart(*scene->GetRoot(i), canvases);
         }
     }
     std::stable_sort(canvases.begin(), canvases.end(),

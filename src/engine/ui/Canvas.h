@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -8,24 +9,31 @@ namespace engine::ui {
 
 // The root of a UI tree. A root canvas covers the screen; its scale factor
 // maps reference units to screen pixels. A nested canvas reports the scale
-// factor of its root canvas. Canvases with a higher sorting order are on top.
+// factor of its root canvas. A root canvas, and a nested one that overrides
+// sorting, draws its tree apart from the canvas around it: canvases with a
+// higher sorting order are on top, and of equal orders the later one in the
+// tree. A nested canvas without override sorting is drawn with its parent's.
 class Canvas : public Component {
 public:
     float scaleFactor() const;
     void SetScaleFactor(float value);
 
-    int sortingOrder = 0;
-    // A nested canvas that sorts by its own sortingOrder among the root
-    // canvases instead of drawing in its parent's tree order.
     bool overrideSorting = false;
-
-    // The enabled root canvases on active nodes of the loaded scenes, in the
-    // order they are drawn: by sortingOrder, ties in scene order.
-    static std::vector<Canvas*> RootCanvasesInDrawOrder();
-
+    int sortingOrder = 0;
     bool isRootCanvas() const;
     // The root canvas of this canvas's tree (itself for a root canvas).
     const Canvas& rootCanvas() const;
+    // True for a root canvas and a nested one that overrides sorting.
+    bool sortsApart() const { return overrideSorting || isRootCanvas(); }
+
+    // The enabled canvases on active nodes of the loaded scenes that sort
+    // apart, lowest first: the order they are drawn and the reverse of the
+    // order they take pointer input. A disabled canvas hides its tree.
+    static std::vector<Canvas*> SortedCanvases();
+    // Calls visit for each active node drawn with this canvas, in pre-order
+    // (each over the ones before it): its own node and its descendants,
+    // without the trees of nested canvases that sort apart or are disabled.
+    void ForEachDrawnNode(const std::function<void(Node&)>& visit);
 
 protected:
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -106,7 +107,9 @@ void Dropdown::Show() {
         return;
     }
     _expanded = true;
+    AddBlocker();
     template_->SetActive(true);
+    RaiseList();
     Node& parent = ItemParent();
     float itemHeight = 0.0f;
     for (int index = 0; index < static_cast<int>(options.size()); ++index) {
@@ -122,10 +125,41 @@ void Dropdown::Hide() {
         Destroy(item.Get());
     }
     _items.clear();
+    Destroy(_blocker.Get());
+    _blocker = nullptr;
     if (template_) {
         template_->SetActive(false);
     }
     _expanded = false;
+}
+
+void Dropdown::RaiseList() {
+    auto* canvas = template_->GetComponent<Canvas>();
+    if (!canvas) {
+        canvas = template_->AddComponent<Canvas>();
+    }
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = LIST_SORTING_ORDER;
+}
+
+void Dropdown::AddBlocker() {
+    Node* blocker = Node::Create(BLOCKER, &RootCanvasNode());
+    RectTransform::Of(*blocker).StretchToParent();
+    auto* canvas = blocker->AddComponent<Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = LIST_SORTING_ORDER - 1;
+    blocker->AddComponent<Image>()->color = Color::Clear();
+    _blocker = blocker;
+}
+
+Node& Dropdown::RootCanvasNode() const {
+    Node* root = &node();
+    for (Node* up = &node(); up; up = up->parent()) {
+        if (up->GetComponent<Canvas>()) {
+            root = up;
+        }
+    }
+    return *root;
 }
 
 Node& Dropdown::ItemParent() const {

@@ -17,8 +17,11 @@ namespace engine::ui {
 // A choice of one option from a list. The caption shows the chosen option;
 // a click opens the list: the template node is shown with one item per
 // option, built from the item template, and a click on an item picks that
-// option and closes the list. The list also closes when the selection moves
-// anywhere else than the dropdown or its items (a press elsewhere).
+// option and closes the list. The open list is drawn on a canvas of its own
+// above every other, over a transparent blocker that covers the screen, so a
+// press outside the list reaches nothing below it; the list closes when the
+// selection moves anywhere else than the dropdown or its items (a press on
+// the blocker too).
 class Dropdown : public Selectable, public IPointerClickHandler {
 public:
     struct OptionData {
@@ -29,6 +32,9 @@ public:
     // Children of an item that show the option, when the item has them.
     static constexpr const char* ITEM_LABEL = "Item Label";
     static constexpr const char* ITEM_IMAGE = "Item Image";
+    static constexpr const char* BLOCKER = "Blocker";
+    // The open list's canvas; the blocker sorts just below it.
+    static constexpr int LIST_SORTING_ORDER = 30000;
 
     // After changing the options directly, call RefreshShownValue.
     std::vector<OptionData> options;
@@ -74,10 +80,14 @@ private:
     float AddItem(Node& parent, int index);
     void FitContent(Node& parent, float itemHeight) const;
     bool SelectionInside() const;
+    void RaiseList();
+    void AddBlocker();
+    Node& RootCanvasNode() const;
 
     int _value = 0;
     bool _expanded = false;
     std::vector<Ref<Node>> _items;
+    Ref<Node> _blocker;
 };
 
 }  // namespace engine::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -14,21 +15,29 @@ namespace engine::ui {
 
 // What a pointer handler learns of the pointer. Positions are screen pixels,
 // origin at the bottom left; delta is the movement since the pointer's
-// previous event.
+// previous event; scrollDelta is a wheel event's scroll (see PointerInput).
 struct PointerEventData {
     int pointerId = 0;
     PointerButton button = PointerButton::Left;
     glm::vec2 position{0.0f, 0.0f};
     glm::vec2 delta{0.0f, 0.0f};
     glm::vec2 pressPosition{0.0f, 0.0f};
+    glm::vec2 scrollDelta{0.0f, 0.0f};
     bool dragging = false;
     bool eligibleForClick = false;
+    // A potential-drag handler clears it to take the drag at the first
+    // movement instead of after the event system's drag threshold.
+    bool useDragThreshold = true;
     // The topmost raycast target under the pointer at its latest event.
     Ref<Node> pointerCurrentRaycast;
     // The nodes whose handlers took the press, the click and the drag.
     Ref<Node> pointerPress;
     Ref<Node> pointerClick;
     Ref<Node> pointerDrag;
+    // The nodes the pointer is over, the raycast target first and then its
+    // ancestors: each has had OnPointerEnter and gets OnPointerExit when the
+    // pointer leaves it.
+    std::vector<Ref<Node>> hovered;
 };
 
 // What a selection handler learns.
@@ -55,6 +64,27 @@ public:
     virtual void OnPointerClick(PointerEventData& data) = 0;
 };
 
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(PointerEventData& data) = 0;
+};
+
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(PointerEventData& data) = 0;
+};
+
+// Sent at the press to the node that would take a drag of this pointer,
+// before any drag begins: a gliding list stops here, and a control that
+// follows the pointer turns off the drag threshold.
+class IInitializePotentialDragHandler {
+public:
+    virtual ~IInitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& data) = 0;
+};
+
 class IBeginDragHandler {
 public:
     virtual ~IBeginDragHandler() = default;
@@ -71,6 +101,12 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& data) = 0;
 };
 
 class ISelectHandler {

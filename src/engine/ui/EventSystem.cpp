@@ -53,24 +53,60 @@ void EventSystem::SetSelectedGameObject(Node* node) {
 }
 
 void EventSystem::Process(const PointerInput& input) {
+    using Kind = PointerInput::Kind;
+    bool known = _pointers.contains(input.pointerId);
     auto& data = _pointers[input.pointerId];
     data.pointerId = input.pointerId;
     data.button = input.button;
-    data.delta = input.kind == PointerInput::Kind::Down ? glm::vec2(0.0f) : input.position - data.position;
+    data.delta = input.kind == Kind::Down || !known ? glm::vec2(0.0f) : input.position - data.position;
     data.position = input.position;
-    data.pointerCurrentRaycast = TopmostTarget(input.position);
+    data.scrollDelta = input.kind == Kind::Scroll ? input.scrollDelta : glm::vec2(0.0f);
+    data.pointerCurrentRaycast = input.kind == Kind::Leave ? nullptr : TopmostTarget(input.position);
+    UpdateHover(data);
     switch (input.kind) {
-        case PointerInput::Kind::Down:
+        case Kind::Down:
             Press(data);
             break;
-        case PointerInput::Kind::Move:
+        case Kind::Move:
             Move(data);
             break;
-        case PointerInput::Kind::Up:
+        case Kind::Up:
+            Release(data);
+            break;
+        case Kind::Scroll:
+            Scroll(data);
+            break;
+        case Kind::Leave:
+            // Up may never have come, for a pointer that left while pressed.
             Release(data);
             _pointers.erase(input.pointerId);
             break;
     }
+}
+
+void EventSystem::UpdateHover(PointerEventData& data) {
+    std::vector<Node*> over;
+    for (Node* up = data.pointerCurrentRaycast.Get(); up; up = up->parent()) {
+        over.push_back(up);
+    }
+    std::vector<Ref<Node>> before = std::move(data.hovered);
+    data.hovered.assign(over.begin(), over.end());
+    for (const Ref<Node>& left : before) {
+        if (Node* node = left.Get(); node && std::ranges::find(over, node) == over.end()) {
+            ExecuteEvents::Execute<IPointerExitHandler>(node, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+        }
+    }
+    for (Node* node : over) {
+        bool entered = std::ranges::none_of(before, [&](const Ref<Node>& old) { return old.Get() == node; });
+        if (entered) {
+            ExecuteEvents::Execute<IPointerEnterHandler>(node, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+        }
+    }
+}
+
+void EventSystem::Scroll(PointerEventData& data) {
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(data.pointerCurrentRaycast.Get(),
+                                                    [&](IScrollHandler& h) { h.OnScroll(data); });
 }
 
 void EventSystem::DeselectIfSelectionChanged(Node* pressed) {
@@ -91,6 +127,9 @@ void EventSystem::Press(PointerEventData& data) {
     data.pointerClick = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     data.pointerPress = pressed ? pressed : data.pointerClick.Get();
     data.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
+    data.useDragThreshold = true;
+    ExecuteEvents::Execute<IInitializePotentialDragHandler>(
+        data.pointerDrag.Get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
 void EventSystem::Move(PointerEventData& data) {
@@ -98,7 +137,8 @@ void EventSystem::Move(PointerEventData& data) {
     if (!drag) {
         return;
     }
-    if (!data.dragging && glm::length(data.position - data.pressPosition) >= pixelDragThreshold) {
+    bool farEnough = !data.useDragThreshold || glm::length(data.position - data.pressPosition) >= pixelDragThreshold;
+    if (!data.dragging && farEnough) {
         ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
         data.dragging = true;
         if (drag != data.pointerPress.Get()) {
@@ -126,6 +166,7 @@ void EventSystem::Release(PointerEventData& data) {
         ExecuteEvents::Execute<IEndDragHandler>(data.pointerDrag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
     }
     data.dragging = false;
+    data.eligibleForClick = false;
     data.pointerPress = nullptr;
     data.pointerClick = nullptr;
     data.pointerDrag = nullptr;

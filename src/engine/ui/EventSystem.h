@@ -10,12 +10,16 @@ namespace engine::ui {
 
 // Turns this frame's pointer input into UI events and keeps the current
 // selection. A press goes to the topmost raycast target under the pointer:
-// its nearest node with a press handler gets OnPointerDown; the release
-// sends OnPointerUp there and OnPointerClick when it ends over the same
-// click handler; moving a pressed pointer by pixelDragThreshold starts a
-// drag of its nearest drag handler. One per scene; Current is the one
-// enabled last (the one enabled before it once that is disabled), and only
-// Current handles input.
+// its nearest node with a press handler gets OnPointerDown, and its nearest
+// drag handler OnInitializePotentialDrag; the release sends OnPointerUp
+// there and OnPointerClick when it ends over the same click handler; moving
+// a pressed pointer by pixelDragThreshold (at once when the potential-drag
+// handler turned the threshold off) starts the drag. A wheel turn goes to the
+// nearest scroll handler under the pointer. Every pointer event updates what
+// the pointer is over: nodes it leaves get OnPointerExit, then nodes it
+// comes over OnPointerEnter. One per scene; Current is the one enabled last
+// (the one enabled before it once that is disabled), and only Current
+// handles input.
 class EventSystem : public Component {
 public:
     static EventSystem* Current();
@@ -40,6 +44,9 @@ private:
     void Press(PointerEventData& data);
     void Move(PointerEventData& data);
     void Release(PointerEventData& data);
+    void Scroll(PointerEventData& data);
+    // Sends the exits and enters for the pointer's current raycast target.
+    void UpdateHover(PointerEventData& data);
     // Selection moves off the current node when the press lands elsewhere.
     void DeselectIfSelectionChanged(Node* pressed);
 

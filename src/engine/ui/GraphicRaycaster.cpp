@@ -22,20 +22,13 @@ bool InsideMasks(const Node& node, glm::vec2 point) {
     return true;
 }
 
-// Pre-order, so later entries are drawn over earlier ones.
-void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
-    if (!node.activeInHierarchy()) {
-        return;
-    }
+void CollectHit(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
     for (auto* graphic : node.GetComponents<Graphic>()) {
         if (graphic->enabled() && graphic->raycastTarget && RectTransform::Of(node).ContainsScreenPoint(point) &&
             InsideMasks(node, point) && CanvasGroup::AllowsRaycasts(node)) {
             hits.push_back(graphic);
-            break;
+            return;
         }
-    }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        CollectHits(*node.GetChild(i), point, hits);
     }
 }
 
@@ -43,8 +36,8 @@ void CollectHits(Node& node, glm::vec2 point, std::vector<Graphic*>& hits) {
 
 std::vector<Graphic*> GraphicRaycaster::RaycastAll(glm::vec2 screenPoint) {
     std::vector<Graphic*> hits;
-    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
-        CollectHits(canvas->node(), screenPoint, hits);
+    for (Canvas* canvas : Canvas::SortedCanvases()) {
+        canvas->ForEachDrawnNode([&](Node& node) { CollectHit(node, screenPoint, hits); });
     }
     std::reverse(hits.begin(), hits.end());
     return hits;

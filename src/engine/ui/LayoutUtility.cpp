@@ -11,11 +11,6 @@
 namespace engine::ui {
 namespace {
 
-float SpriteSize(const Image& image, Axis axis) {
-    const Rect& pixels = image.activeSprite()->TextureRect();
-    return axis == Axis::Horizontal ? pixels.width : pixels.height;
-}
-
 float TextPreferredSize(const Text& text, Axis axis) {
     return axis == Axis::Horizontal ? text.preferredWidth() : text.preferredHeight();
 }
@@ -44,7 +39,7 @@ LayoutSizes LayoutUtility::GetLayoutSizes(const LayoutSources& sources, Axis axi
         Widen(asked, sources.group->layoutInput(axis));
     }
     if (sources.image && sources.image->activeSprite()) {
-        Widen(asked, {0.0f, SpriteSize(*sources.image, axis), UNSET});
+        Widen(asked, {AlongAxis(sources.image->minSize(), axis), AlongAxis(sources.image->preferredSize(), axis), UNSET});
     }
     // Measuring is the costly part: skip it when the element decides anyway.
     if (sources.text && overriding.preferred < 0.0f) {

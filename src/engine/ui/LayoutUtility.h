@@ -43,7 +43,7 @@ struct LayoutSources {
 
 // Answers a rect's layout sizes from its sources. A layout element's values
 // (those set, >= 0) win; otherwise the largest of what the text (its
-// preferred sizes), the image (its sprite's pixel size) and a layout group
+// preferred sizes), the image (Image::minSize and preferredSize) and a layout group
 // (what it found at its last layout) ask for. Unset values are 0, and the
 // preferred size is never below the minimum.
 class LayoutUtility {

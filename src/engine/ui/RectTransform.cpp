@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 
@@ -88,23 +90,52 @@ glm::vec2 RectTransform::ToScreen(glm::vec2 point) const {
         float scale = IsRootCanvas() ? node().GetComponent<Canvas>()->scaleFactor() : 1.0f;
         return (point - glm::vec2(area.x, area.y)) * scale;
     }
-    const auto& scale = node().transform().localScale;
-    return parent->ToScreen(PivotInParent() + point * glm::vec2(scale.x, scale.y));
+    const Transform& placement = node().transform();
+    glm::vec3 turned = placement.localRotation * (glm::vec3(point, 0.0f) * placement.localScale);
+    return parent->ToScreen(PivotInParent() + glm::vec2(turned));
+}
+
+std::array<glm::vec2, 4> RectTransform::ScreenCorners() const {
+    Rect area = rect();
+    float left = area.x;
+    float bottom = area.y;
+    float right = area.x + area.width;
+    float top = area.y + area.height;
+    return {ToScreen({left, bottom}), ToScreen({left, top}), ToScreen({right, top}), ToScreen({right, bottom})};
 }
 
 Rect RectTransform::ScreenRect() const {
-    Rect area = rect();
-    glm::vec2 a = ToScreen({area.x, area.y});
-    glm::vec2 b = ToScreen({area.x + area.width, area.y + area.height});
-    glm::vec2 low = glm::min(a, b);
-    glm::vec2 high = glm::max(a, b);
+    auto corners = ScreenCorners();
+    glm::vec2 low = corners[0];
+    glm::vec2 high = corners[0];
+    for (glm::vec2 corner : corners) {
+        low = glm::min(low, corner);
+        high = glm::max(high, corner);
+    }
     return {low.x, low.y, high.x - low.x, high.y - low.y};
 }
 
 bool RectTransform::ContainsScreenPoint(glm::vec2 point) const {
     Rect area = ScreenRect();
-    return point.x >= area.x && point.y >= area.y && point.x <= area.x + area.width &&
-           point.y <= area.y + area.height;
+    bool inBounds = point.x >= area.x && point.y >= area.y && point.x <= area.x + area.width &&
+                    point.y <= area.y + area.height;
+    if (!inBounds) {
+        return false;
+    }
+    // The corners make a parallelogram, turned either way round (a mirroring
+    // scale reverses it): the point is inside when it is on the same side of
+    // every edge.
+    auto corners = ScreenCorners();
+    bool anyLeft = false;
+    bool anyRight = false;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        glm::vec2 edge = corners[(i + 1) % corners.size()] - corners[i];
+        glm::vec2 toPoint = point - corners[i];
+        float side = edge.x * toPoint.y - edge.y * toPoint.x;
+        anyLeft = anyLeft || side > 0.0f;
+        anyRight = anyRight || side < 0.0f;
+    }
+    return !(anyLeft && anyRight);
 }
 
 }  // namespace engine::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <glm/vec2.hpp>
 
 #include "engine/core/Node.h"
@@ -11,8 +13,10 @@ namespace engine::ui {
 // of the parent rect, 0 = left/bottom, 1 = right/top), the pivot (fraction
 // of this rect), the pivot's position relative to the anchors and the size
 // relative to the anchors. A root canvas's rect is the screen divided by the
-// canvas's scale factor, whatever its own values. Layout reads the transform's
-// local scale; its local position is not used by UI layout.
+// canvas's scale factor, whatever its own values. Below the root canvas each
+// rect is scaled and rotated about its pivot by its transform's local scale
+// and rotation (seen straight on: a tilt out of the screen's plane narrows
+// the rect); the transform's local position is not used by UI layout.
 class RectTransform final : public NodeExtension {
 public:
     // The node's rect, added (centred, 100 x 100) when it has none.
@@ -44,8 +48,13 @@ public:
     // rect, for code that walks a tree top-down and knows the parent's rect.
     glm::vec2 SizeIn(glm::vec2 parentSize) const;
     glm::vec2 PivotIn(const Rect& parentRect) const;
-    // The rect in screen pixels, origin at the bottom left (scales included).
+    // The rect's corners in screen pixels, origin at the bottom left, scales
+    // and rotations included: bottom left, top left, top right, bottom right
+    // (of the rect before it was turned).
+    std::array<glm::vec2, 4> ScreenCorners() const;
+    // The smallest upright rect in screen pixels around the corners.
     Rect ScreenRect() const;
+    // Whether the point lies in the quad of the corners (edges included).
     bool ContainsScreenPoint(glm::vec2 point) const;
 
     // True when the node carries a canvas and no ancestor does.

@@ -162,6 +162,12 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     }
 }
 
+void ScrollRect::OnInitializePotentialDrag(PointerEventData& data) {
+    if (data.button == PointerButton::Left) {
+        StopMovement();
+    }
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* moved = ContentRect();
     if (data.button != PointerButton::Left || !isActiveAndEnabled() || !moved) {
@@ -197,6 +203,29 @@ void ScrollRect::OnEndDrag(PointerEventData& data) {
     if (data.button == PointerButton::Left) {
         _dragging = false;
     }
+}
+
+void ScrollRect::OnScroll(PointerEventData& data) {
+    RectTransform* moved = ContentRect();
+    if (!isActiveAndEnabled() || !moved) {
+        return;
+    }
+    // Turning the wheel away from the user brings the top (the right) into view.
+    glm::vec2 delta{-data.scrollDelta.x, -data.scrollDelta.y};
+    // A plain wheel on a list that scrolls one way only moves it that way.
+    if (vertical && !horizontal && std::abs(delta.x) > std::abs(delta.y)) {
+        delta.y = delta.x;
+    }
+    if (horizontal && !vertical && std::abs(delta.y) > std::abs(delta.x)) {
+        delta.x = delta.y;
+    }
+    StopMovement();
+    glm::vec2 pixels = PixelsPerUnit();
+    glm::vec2 position = moved->anchoredPosition + delta * scrollSensitivity;
+    if (movementType == MovementType::Clamped) {
+        position += CalculateOffset((position - moved->anchoredPosition) * pixels) / pixels;
+    }
+    SetContentAnchoredPosition(position);
 }
 
 void ScrollRect::Start() {

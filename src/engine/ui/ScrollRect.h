@@ -16,9 +16,16 @@ class RectTransform;
 // movement type decides what happens at the content's edges: nothing
 // (Unrestricted), a rubber band while dragging that springs back on release
 // (Elastic), or a hard stop (Clamped). With inertia the content glides on
-// after a release and slows down. A content smaller than the viewport is
-// treated as if it filled the viewport about its pivot, so it does not move.
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+// after a release and slows down; a press on the list stops it. A wheel turn
+// moves the content by scrollSensitivity units per pixel of scroll. A
+// content smaller than the viewport is treated as if it filled the viewport
+// about its pivot, so it does not move.
+class ScrollRect : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -34,6 +41,7 @@ public:
     bool inertia = true;
     // The fraction of its speed the gliding content keeps after one second.
     float decelerationRate = 0.135f;
+    float scrollSensitivity = 1.0f;
     // Fires with the normalized position at the end of a frame in which the
     // content or the viewport moved or changed size.
     UIEvent<glm::vec2> onValueChanged;
@@ -51,9 +59,11 @@ public:
     glm::vec2 velocity() const { return _velocity; }
     void StopMovement() { _velocity = glm::vec2(0.0f); }
 
+    void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;
+    void OnScroll(PointerEventData& data) override;
 
 protected:
     void Start() override;

@@ -146,6 +146,8 @@ void Slider::OnPointerDown(PointerEventData& data) {
     UpdateDrag(data.position);
 }
 
+void Slider::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }
+
 void Slider::OnDrag(PointerEventData& data) {
     if (MayDrag(data)) {
         UpdateDrag(data.position);

@@ -14,8 +14,9 @@ class RectTransform;
 // along the slider. The fill rect spans from the start of its parent to the
 // value and the handle rect sits at it (both by their anchors along the
 // slider's axis, stretched across it); a filled fill image shows the value
-// by its fill amount instead.
-class Slider : public Selectable, public IDragHandler {
+// by its fill amount instead. The handle follows the pointer from its first
+// movement: the drag threshold that tells taps from drags does not apply.
+class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -46,6 +47,7 @@ public:
     void SetNormalizedValue(float value);
 
     void OnPointerDown(PointerEventData& data) override;
+    void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
 
 protected:

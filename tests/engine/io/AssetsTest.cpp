@@ -8,6 +8,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/PathSafety.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -17,7 +18,8 @@ TEST(AssetsTest, FindsAssetsByRelativeNameUnderTheAssetsDirectory) {
     TempDir assets;
     Files::CreateDirectories(assets / "farm");
     Files::WriteText(assets / "farm" / "crops.json", "[1]");
-    ::setenv("KTPLOX_ASSETS_DIR", assets.Path().c_str(), 1);
+    testing::ScopedEnvironment environment;
+    environment.Set("KTPLOX_ASSETS_DIR", assets.Path().string());
 
     EXPECT_EQ(Assets::Path("farm/crops.json"), assets / "farm" / "crops.json");
     EXPECT_TRUE(Assets::Exists("farm/crops.json"));

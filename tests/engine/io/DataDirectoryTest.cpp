@@ -7,6 +7,8 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "support/ProcessState.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -14,13 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+class DataDirectoryTest : public ::testing::Test {
+protected:
+    testing::ProcessStateGuard reset;
+    testing::ScopedEnvironment environment;
+};
 
-TEST(DataDirectoryTest, IsTheTestDirectoryWhileATempDirLives) {
+TEST_F(DataDirectoryTest, IsTheTestDirectoryWhileATempDirLives) {
     TempDir dir;
     EXPECT_EQ(DataDirectory::Path(), dir.Path());
 }
 
-TEST(DataDirectoryTest, IsCreatedWithItsParentsOnFirstUse) {
+TEST_F(DataDirectoryTest, IsCreatedWithItsParentsOnFirstUse) {
     TempDir dir;
     Settings::Set("data_dir", (dir / "a" / "b").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "a" / "b");
@@ -29,13 +36,13 @@ TEST(DataDirectoryTest, IsCreatedWithItsParentsOnFirstUse) {
 
 fs::perms Mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
 
-TEST(DataDirectoryTest, IsPrivateToTheUserWhenCreated) {
+TEST_F(DataDirectoryTest, IsPrivateToTheUserWhenCreated) {
     TempDir dir;
     Settings::Set("data_dir", (dir / "fresh").string());
     EXPECT_EQ(Mode(DataDirectory::Path()), fs::perms::owner_all);
 }
 
-TEST(DataDirectoryTest, AnExistingDirectoryIsTightenedAndSweptOfLeftoversOnFirstUse) {
+TEST_F(DataDirectoryTest, AnExistingDirectoryIsTightenedAndSweptOfLeftoversOnFirstUse) {
     TempDir dir;
     const fs::path data = dir / "shared";
     fs::create_directories(data / "ktplox-caches");
@@ -53,18 +60,18 @@ TEST(DataDirectoryTest, AnExistingDirectoryIsTightenedAndSweptOfLeftoversOnFirst
     EXPECT_FALSE(Files::Exists(data / "ktplox-user.dat.tmp-Zz9Yy8"));
 }
 
-TEST(DataDirectoryTest, AnEmptySettingMeansThePlatformDefault) {
+TEST_F(DataDirectoryTest, AnEmptySettingMeansThePlatformDefault) {
     TempDir dir;
     Settings::Set("data_dir", "");
-    ::setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    environment.Set("XDG_DATA_HOME", (dir / "xdg").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "xdg" / "ktplox");
 
-    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    ::setenv("HOME", (dir / "home").c_str(), 1);
+    environment.Set("XDG_DATA_HOME", "relative/ignored");
+    environment.Set("HOME", (dir / "home").string());
     EXPECT_EQ(DataDirectory::Path(), dir / "home" / ".local" / "share" / "ktplox");
 }
 
-TEST(DataDirectoryTest, FailsWhenTheDirectoryCannotBeCreated) {
+TEST_F(DataDirectoryTest, FailsWhenTheDirectoryCannotBeCreated) {
     TempDir dir;
     Files::WriteText(dir / "file", "x");
     Settings::Set("data_dir", (dir / "file" / "data").string());

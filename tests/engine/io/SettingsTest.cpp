@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/io/Files.h"
+#include "support/ProcessState.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -14,15 +16,19 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// Each test runs in its own process, so the settings file is read afresh and
-// the environment variables set here stay within the test.
+// The settings file is read afresh in each test, and the environment
+// variables set here stay within the test.
 class SettingsTest : public ::testing::Test {
 protected:
+    SettingsTest() { Settings::Reset(); }
+
     void UseSettingsFile(const std::string& json) {
         Files::WriteText(_assets / "settings.json", json);
-        ::setenv("KTPLOX_ASSETS_DIR", _assets.Path().c_str(), 1);
+        environment.Set("KTPLOX_ASSETS_DIR", _assets.Path().string());
     }
 
+    testing::ProcessStateGuard _reset;
+    testing::ScopedEnvironment environment;
     TempDir _assets;
 };
 
@@ -50,8 +56,8 @@ TEST_F(SettingsTest, MissingAndMistypedValuesAnswerTheDefault) {
 
 TEST_F(SettingsTest, EnvironmentOverridesTheFileAndSetOverridesBoth) {
     UseSettingsFile(R"({"api_host": "from-file", "retries": 1})");
-    ::setenv("KTPLOX_API_HOST", "from-env", 1);
-    ::setenv("KTPLOX_RETRIES", "3", 1);
+    environment.Set("KTPLOX_API_HOST", "from-env");
+    environment.Set("KTPLOX_RETRIES", "3");
 
     EXPECT_EQ(Settings::GetString("api_host"), "from-env");
     EXPECT_EQ(Settings::GetInt("retries"), 3);
@@ -62,7 +68,7 @@ TEST_F(SettingsTest, EnvironmentOverridesTheFileAndSetOverridesBoth) {
     EXPECT_EQ(Settings::GetInt("retries"), 9);
 
     Settings::Unset("api_host");
-    ::unsetenv("KTPLOX_API_HOST");
+    environment.Unset("KTPLOX_API_HOST");
     EXPECT_EQ(Settings::GetString("api_host"), "from-file");
 }
 
@@ -88,7 +94,7 @@ TEST_F(SettingsTest, EnvironmentTextsConvertToTheTypeAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ::setenv("KTPLOX_VALUE", c.text, 1);
+        environment.Set("KTPLOX_VALUE", c.text);
         EXPECT_EQ(Settings::GetString("value", "fallback"), c.text);
         EXPECT_EQ(Settings::GetInt("value", -1), c.asInt);
         EXPECT_EQ(Settings::GetBool("value", false), c.asBool == 1);
@@ -98,8 +104,8 @@ TEST_F(SettingsTest, EnvironmentTextsConvertToTheTypeAsked) {
 }
 
 TEST_F(SettingsTest, AMissingFileLeavesTheEnvironmentAndDefaults) {
-    ::setenv("KTPLOX_ASSETS_DIR", (_assets / "nowhere").c_str(), 1);
-    ::setenv("KTPLOX_NAME", "env", 1);
+    environment.Set("KTPLOX_ASSETS_DIR", (_assets / "nowhere").string());
+    environment.Set("KTPLOX_NAME", "env");
     EXPECT_EQ(Settings::GetString("name"), "env");
     EXPECT_EQ(Settings::GetInt("other", 4), 4);
 }
@@ -109,10 +115,12 @@ TEST(SettingsNames, EnvironmentNameIsUpperCasedWithOtherCharactersAsUnderscores)
     EXPECT_EQ(Settings::EnvironmentName("vendor.key-2"), "KTPLOX_VENDOR_KEY_2");
 }
 
-TEST(PackagedSettings, TheShippedFileDeclaresThePlatformSettings) {
-    ::unsetenv("KTPLOX_ASSETS_DIR");
-    ::unsetenv("KTPLOX_DATA_DIR");
-    ::unsetenv("KTPLOX_CA_BUNDLE");
+using PackagedSettings = SettingsTest;
+
+TEST_F(PackagedSettings, TheShippedFileDeclaresThePlatformSettings) {
+    environment.Unset("KTPLOX_ASSETS_DIR");
+    environment.Unset("KTPLOX_DATA_DIR");
+    environment.Unset("KTPLOX_CA_BUNDLE");
     EXPECT_EQ(Settings::AssetsDir(), std::filesystem::path(KTPLOX_ASSETS_DIR));
     EXPECT_TRUE(Settings::Has("data_dir"));
     EXPECT_TRUE(Settings::Has("ca_bundle"));

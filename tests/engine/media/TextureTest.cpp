@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "engine/media/RenderTexture.h"
+#include <cmath>
+
 #include "engine/media/Sprite.h"
 #include "engine/media/Texture2D.h"
 
@@ -66,12 +68,14 @@ TEST(SpriteTest, RefusesRectsOutsideTheTextureAndMissingTextures) {
 }
 
 TEST(SpriteTest, BorderMustFitInsideTheRect) {
-    auto texture = std::make_shared<Texture2D>(10, 10);
-    Rect rect{0, 0, 10, 8};
-    EXPECT_EQ(Sprite::Create(texture, rect)->Border(), glm::vec4(0.0f));
-    EXPECT_EQ(Sprite::Create(texture, rect, {0.5f, 0.5f}, 100.0f, {5, 4, 5, 4})->Border(), glm::vec4(5, 4, 5, 4));
-    for (glm::vec4 border : {glm::vec4{-1, 0, 0, 0}, glm::vec4{6, 0, 5, 0}, glm::vec4{0, 5, 0, 4}}) {
-        EXPECT_THROW(Sprite::Create(texture, rect, {0.5f, 0.5f}, 100.0f, border), std::invalid_argument);
+    auto texture = std::make_shared<Texture2D>(40, 20);
+    const Rect whole{0, 0, 40, 20};
+    EXPECT_EQ(Sprite::Create(texture, whole)->Border(), glm::vec4(0.0f));
+    EXPECT_EQ(Sprite::Create(texture, whole, {0.5f, 0.5f}, 100.0f, {10, 5, 30, 15})->Border(),
+              glm::vec4(10, 5, 30, 15));
+    for (glm::vec4 border : {glm::vec4(-1, 0, 0, 0), glm::vec4(20, 0, 21, 0), glm::vec4(0, 10, 0, 11),
+                             glm::vec4(0, 0, 0, std::nanf(""))}) {
+        EXPECT_THROW(Sprite::Create(texture, whole, {0.5f, 0.5f}, 100.0f, border), std::invalid_argument);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "LocalServer.h"
 #include "engine/io/Settings.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TestCertificate.h"
 
@@ -240,9 +241,10 @@ TEST_F(HttpClientTest, ProxyOptionDecidesWhereRequestsGo) {
     });
     proxy.Start();
     const auto proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
-    ::setenv("http_proxy", ("http://" + proxyAddress).c_str(), 1);
-    ::unsetenv("no_proxy");
-    ::unsetenv("NO_PROXY");
+    engine::testing::ScopedEnvironment environment;
+    environment.Set("http_proxy", "http://" + proxyAddress);
+    environment.Unset("no_proxy");
+    environment.Unset("NO_PROXY");
 
     struct Case {
         HttpProxy proxy;
@@ -257,7 +259,6 @@ TEST_F(HttpClientTest, ProxyOptionDecidesWhereRequestsGo) {
         HttpClient client(options);
         EXPECT_EQ(Await(client.Send(Get("/where"))).BodyText(), answeredBy);
     }
-    ::unsetenv("http_proxy");
 }
 
 TEST_F(HttpClientTest, RequestsMayBeSentFromAnyThread) {

@@ -8,6 +8,7 @@
 #include "ControlParts.h"
 #include "engine/core/testing/Loop.h"
 #include "engine/media/Sprite.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -175,6 +176,33 @@ TEST_F(DropdownTest, PressOutsideOrOnTheDropdownCloses) {
     dropdown.Show();
     loop.Step();
     EXPECT_TRUE(dropdown.IsExpanded());
+}
+
+// A save button below the dropdown, drawn after it, that the open list covers
+// (screen y 610 to 910 against the list's 630 to 930).
+TEST_F(DropdownTest, TheOpenListAndItsBlockerKeepTapsFromControlsBelow) {
+    int saves = 0;
+    auto& save = AddControl<ui::Button>(ui, "Save", {600, 300}, {0, -200});
+    save.onClick.AddListener([&] { ++saves; });
+    loop.Step();
+
+    ui.Click(dropdown.node());
+    ui.Click(Item(3));
+    EXPECT_EQ(dropdown.value(), 3);
+    EXPECT_EQ(saves, 0);
+    loop.Step();
+    EXPECT_EQ(ui.canvas().Find(ui::Dropdown::BLOCKER), nullptr);
+
+    // Outside the list but on the button: the tap only closes the list.
+    ui.Click(dropdown.node());
+    ASSERT_TRUE(dropdown.IsExpanded());
+    ui.PressAt({800, 700});
+    ui.ReleaseAt({800, 700});
+    EXPECT_FALSE(dropdown.IsExpanded());
+    EXPECT_EQ(saves, 0);
+
+    ui.Click(save.node());
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(DropdownTest, NotInteractableDropdownDoesNotOpen) {

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "ControlParts.h"
 #include "engine/core/Log.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "support/UiTestCanvas.h"
 
@@ -66,6 +68,15 @@ Node& AddRootCanvas(const std::string& name, int sortingOrder) {
     return *root;
 }
 
+Node& AddNestedCanvas(UiTestCanvas& ui, const std::string& name, bool overrideSorting, int sortingOrder,
+                      Node* parent = nullptr) {
+    Node& nested = ui.AddStretchedNode(name, parent);
+    auto* canvas = nested.AddComponent<ui::Canvas>();
+    canvas->overrideSorting = overrideSorting;
+    canvas->sortingOrder = sortingOrder;
+    return nested;
+}
+
 const RoutingCase ROUTING_CASES[] = {
     {"LaterSiblingOnTop", [](EventSystemTest& t, UiTestCanvas&) { t.AddButton("Over", {100, 100}); }, "Over"},
     {"TransparentBlockerSwallowsIt",
@@ -113,6 +124,47 @@ const RoutingCase ROUTING_CASES[] = {
          Node::Create("Nested", &front)->AddComponent<ui::Canvas>();
          t.AddButton("NestedOver", {100, 100}, {0, 0}, front.Find("Nested"));
          front.GetComponent<ui::Canvas>()->SetEnabled(false);
+     },
+     "Under"},
+    {"NestedCanvasSortedBelowIsBelowEarlierSiblings",
+     [](EventSystemTest& t, UiTestCanvas& ui) {
+         t.AddButton("Over", {100, 100}, {0, 0}, &AddNestedCanvas(ui, "Nested", true, -1));
+     },
+     "Under"},
+    {"NestedCanvasWithoutOverrideDrawsWithItsParent",
+     [](EventSystemTest& t, UiTestCanvas& ui) {
+         t.AddButton("Over", {100, 100}, {0, 0}, &AddNestedCanvas(ui, "Nested", false, -1));
+     },
+     "Over"},
+    {"NestedCanvasSortedAboveALaterRootCanvas",
+     [](EventSystemTest& t, UiTestCanvas& ui) {
+         Node& nested = AddNestedCanvas(ui, "Nested", true, 5);
+         AddImage(ui, "Cover", {1080, 1920}, {0, 0}, &AddRootCanvas("Front", 1));
+         t.AddButton("Over", {100, 100}, {0, 0}, &nested);
+     },
+     "Over"},
+    {"NestedCanvasSortedApartInsideAnotherOne",
+     [](EventSystemTest& t, UiTestCanvas& ui) {
+         Node& outer = AddNestedCanvas(ui, "Outer", true, 5);
+         Node& inner = AddNestedCanvas(ui, "Inner", true, 2, &outer);
+         t.AddButton("Over", {100, 100}, {0, 0}, &inner);
+         AddImage(ui, "Cover", {1080, 1920}, {0, 0}, &AddRootCanvas("Front", 3));
+     },
+     ""},
+    {"DisabledNestedCanvasHidesItsTree",
+     [](EventSystemTest& t, UiTestCanvas& ui) {
+         Node& nested = AddNestedCanvas(ui, "Nested", false, 0);
+         t.AddButton("Over", {100, 100}, {0, 0}, &nested);
+         nested.GetComponent<ui::Canvas>()->SetEnabled(false);
+     },
+     "Under"},
+    {"RotatedButtonTakesOnlyWhatLiesInItsQuad",
+     [](EventSystemTest& t, UiTestCanvas&) {
+         // Upright, the square would hold the tap near its lower left corner;
+         // turned by 45 degrees that corner is gone, though the tap is still
+         // inside the turned square's upright bounds.
+         auto& over = t.AddButton("Over", {200, 200}, {80, 80});
+         over.node().transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
      },
      "Under"},
     {"GroupThatBlocksNoRaycasts",
@@ -304,6 +356,59 @@ TEST_F(EventSystemTest, OnlyTheCurrentEventSystemHandlesInput) {
     ASSERT_NE(ui::EventSystem::Current(), nullptr);
     ui.Click(*Node::FindActive("Canvas/Button"));
     EXPECT_THAT(clicked, ElementsAre("Button", "Button"));
+}
+
+// Records the hover and wheel events its node receives.
+class PointerJournal : public Component,
+                       public ui::IPointerEnterHandler,
+                       public ui::IPointerExitHandler,
+                       public ui::IScrollHandler {
+public:
+    void OnPointerEnter(ui::PointerEventData&) override { events->push_back("enter " + node().name()); }
+    void OnPointerExit(ui::PointerEventData&) override { events->push_back("exit " + node().name()); }
+    void OnScroll(ui::PointerEventData& data) override {
+        events->push_back("scroll " + node().name() + " " + std::to_string(static_cast<int>(data.scrollDelta.y)));
+    }
+
+    std::vector<std::string>* events = nullptr;
+};
+
+class HoverTest : public EventSystemTest {
+protected:
+    Node& AddJournaled(const std::string& name, glm::vec2 size, glm::vec2 position, Node* parent = nullptr) {
+        Node& node = AddImage(ui, name, size, position, parent);
+        node.AddComponent<PointerJournal>()->events = &events;
+        return node;
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(HoverTest, ThePointerEntersAndLeavesWhatItMovesOver) {
+    Node& panel = AddJournaled("Panel", {400, 400}, {0, 0});
+    AddJournaled("Icon", {100, 100}, {100, 0}, &panel);
+    AddJournaled("Other", {100, 100}, {400, 0});
+
+    ui.MoveTo({540, 960});  // the panel, away from its icon
+    ui.MoveTo({640, 960});  // onto the icon, still inside the panel
+    ui.MoveTo({645, 965});  // nothing new
+    ui.MoveTo({940, 960});  // onto the other
+    EXPECT_THAT(events, ElementsAre("enter Panel", "enter Icon", "exit Icon", "exit Panel", "enter Other"));
+
+    events.clear();
+    ui.PressAt({940, 960});
+    ui.ReleaseAt({940, 960});  // a mouse stays over it after the click
+    EXPECT_THAT(events, IsEmpty());
+    ui.Leave();
+    EXPECT_THAT(events, ElementsAre("exit Other"));
+}
+
+TEST_F(HoverTest, TheWheelTurnsTheNearestScrollHandlerUnderThePointer) {
+    Node& panel = AddJournaled("Panel", {400, 400}, {0, 0});
+    AddImage(ui, "Icon", {100, 100}, {0, 0}, &panel);
+    ui.ScrollAt({540, 960}, {0, 3});
+    ui.ScrollAt({5, 5}, {0, 3});  // over nothing
+    EXPECT_THAT(events, ElementsAre("enter Panel", "scroll Panel 3", "exit Panel"));
 }
 
 }  // namespace

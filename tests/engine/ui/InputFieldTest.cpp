@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlParts.h"
+#include "engine/core/Clipboard.h"
 #include "engine/core/Input.h"
 #include "engine/core/testing/Loop.h"
 #include "engine/ui/EventSystem.h"
@@ -42,7 +43,20 @@ protected:
         Input::ReleaseKey(key);
         loop.Step();
     }
+    // Keys pressed while the modifier is held.
+    void Chord(KeyCode modifier, std::vector<KeyCode> keys) {
+        Input::PressKey(modifier);
+        for (KeyCode key : keys) {
+            Key(key);
+        }
+        Input::ReleaseKey(modifier);
+        loop.Step();
+    }
     void Focus() { ui.Click(field.node()); }
+    std::string Selected() const { return std::string(field.selectedText()); }
+    // The screen x of the boundary after count characters of the label (14
+    // pixels each, from the label's left edge at 240).
+    static float BoundaryX(int count) { return 240.0f + 14.0f * static_cast<float>(count); }
     void PressElsewhere() {
         ui.PressAt({5, 5});
         ui.ReleaseAt({5, 5});
@@ -216,6 +230,169 @@ TEST_F(InputFieldTest, HidingTheFieldEndsTheEdit) {
     Type("b");
     EXPECT_EQ(other.text(), "b");
     EXPECT_EQ(field.text(), "a");
+}
+
+TEST_F(InputFieldTest, ArrowsHomeAndEndMoveTheCaretOverWholeCharacters) {
+    Focus();
+    Type("a中😀b");
+    EXPECT_EQ(field.caretPosition(), 9u);
+    Key(KeyCode::LeftArrow);
+    Key(KeyCode::LeftArrow);
+    EXPECT_EQ(field.caretPosition(), 4u);  // before the emoji, not inside it
+    Type("x");
+    EXPECT_EQ(field.text(), "a中x😀b");
+    Key(KeyCode::Home);
+    Key(KeyCode::Delete);
+    EXPECT_EQ(field.text(), "中x😀b");
+    Key(KeyCode::LeftArrow);  // already at the start
+    Key(KeyCode::Backspace);  // nothing before the caret
+    EXPECT_EQ(field.caretPosition(), 0u);
+    Key(KeyCode::End);
+    Key(KeyCode::Delete);  // nothing after it
+    Key(KeyCode::LeftArrow);
+    Key(KeyCode::Backspace);
+    EXPECT_EQ(field.text(), "中xb");
+    EXPECT_EQ(Label(), "中xb");
+    EXPECT_THAT(changes, ElementsAre("a中😀b", "a中x😀b", "中x😀b", "中xb"));
+}
+
+TEST_F(InputFieldTest, ShiftSelectsAndTypingOrDeletingReplacesTheSelection) {
+    Focus();
+    Type("hello");
+    Key(KeyCode::Home);
+    Chord(KeyCode::LeftShift, {KeyCode::RightArrow, KeyCode::RightArrow});
+    EXPECT_EQ(Selected(), "he");
+    Type("J");
+    EXPECT_EQ(field.text(), "Jllo");
+    EXPECT_EQ(field.caretPosition(), 1u);
+    EXPECT_EQ(Selected(), "");
+
+    Chord(KeyCode::RightShift, {KeyCode::End});
+    EXPECT_EQ(Selected(), "llo");
+    Key(KeyCode::LeftArrow);  // an arrow without Shift leaves the selection at its edge
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(field.caretPosition(), 1u);
+
+    Chord(KeyCode::LeftShift, {KeyCode::End, KeyCode::LeftArrow});
+    EXPECT_EQ(Selected(), "ll");
+    Key(KeyCode::Backspace);
+    EXPECT_EQ(field.text(), "Jo");
+}
+
+TEST_F(InputFieldTest, CopyCutAndPasteGoThroughTheClipboard) {
+    std::string clipboard = "unchanged";
+    Clipboard::SetHook({[&] { return clipboard; }, [&](const std::string& text) { clipboard = text; }});
+    Focus();
+    Type("hello world");
+    Chord(KeyCode::LeftShift, {KeyCode::LeftArrow, KeyCode::LeftArrow, KeyCode::LeftArrow, KeyCode::LeftArrow,
+                               KeyCode::LeftArrow});
+    Chord(KeyCode::LeftControl, {KeyCode::C});
+    EXPECT_EQ(clipboard, "world");
+    EXPECT_EQ(field.text(), "hello world");
+    Chord(KeyCode::RightControl, {KeyCode::X});
+    EXPECT_EQ(field.text(), "hello ");
+    Key(KeyCode::Home);
+    Chord(KeyCode::LeftControl, {KeyCode::V});
+    EXPECT_EQ(field.text(), "worldhello ");
+
+    clipboard = "a\nb";  // a single line takes no line break
+    Chord(KeyCode::LeftControl, {KeyCode::V});
+    EXPECT_EQ(field.text(), "worldabhello ");
+    Key(KeyCode::C);  // without Ctrl a key is no command
+    EXPECT_EQ(clipboard, "a\nb");
+}
+
+TEST_F(InputFieldTest, APasswordIsNeverCopiedOrCut) {
+    std::string clipboard = "unchanged";
+    Clipboard::SetHook({[&] { return clipboard; }, [&](const std::string& text) { clipboard = text; }});
+    field.contentType = ContentType::Password;
+    Focus();
+    Type("secret");
+    Chord(KeyCode::LeftShift, {KeyCode::Home});
+    Chord(KeyCode::LeftControl, {KeyCode::C, KeyCode::X});
+    EXPECT_EQ(clipboard, "unchanged");
+    EXPECT_EQ(field.text(), "secret");
+    Chord(KeyCode::LeftControl, {KeyCode::V});
+    EXPECT_EQ(field.text(), "unchanged");
+}
+
+TEST_F(InputFieldTest, EditingInTheMiddleKeepsTheContentTypeAndTheLimit) {
+    field.contentType = ContentType::DecimalNumber;
+    field.characterLimit = 6;
+    Focus();
+    Type("12.5");
+    Key(KeyCode::Home);
+    Type("-");
+    Type("-.");  // one sign, in front; one decimal point
+    EXPECT_EQ(field.text(), "-12.5");
+    Key(KeyCode::End);
+    Clipboard::SetText("678");
+    Chord(KeyCode::LeftControl, {KeyCode::V});
+    EXPECT_EQ(field.text(), "-12.56");  // the limit lets one more in
+    Key(KeyCode::Home);
+    Key(KeyCode::Delete);
+    Type("9");
+    EXPECT_EQ(field.text(), "912.56");
+}
+
+TEST_F(InputFieldTest, ATapPutsTheCaretAtTheNearestCharacterAndADragSelects) {
+    Focus();
+    Type("abcdef");
+    ui.PressAt({BoundaryX(2) + 5, 960});
+    ui.ReleaseAt({BoundaryX(2) + 5, 960});
+    EXPECT_EQ(field.caretPosition(), 2u);
+    ui.PressAt({830, 960});  // past the end of the text
+    ui.ReleaseAt({830, 960});
+    EXPECT_EQ(field.caretPosition(), 6u);
+
+    ui.PressAt({BoundaryX(1) - 6, 960});
+    ui.MoveTo({BoundaryX(3), 960});
+    ui.MoveTo({BoundaryX(4) + 6, 960});
+    ui.ReleaseAt({BoundaryX(4) + 6, 960});
+    EXPECT_EQ(Selected(), "bcd");
+    EXPECT_TRUE(field.isFocused());
+}
+
+TEST_F(InputFieldTest, ATapInAPasswordFindsTheCharacterBehindItsMask) {
+    field.contentType = ContentType::Password;
+    Focus();
+    Type("中文密码");
+    ui.PressAt({BoundaryX(1), 960});
+    ui.ReleaseAt({BoundaryX(1), 960});
+    EXPECT_EQ(field.caretPosition(), 3u);  // after the first three-byte character
+}
+
+TEST_F(InputFieldTest, CommittedInputMethodTextGoesInAtTheCaret) {
+    Focus();
+    Type("星区");
+    Key(KeyCode::LeftArrow);
+    Type("一");
+    Key(KeyCode::Home);
+    Type("创世");
+    EXPECT_EQ(field.text(), "创世星一区");
+    EXPECT_EQ(field.caretPosition(), 6u);
+}
+
+TEST_F(InputFieldTest, TheCaretBlinksWhileFocusedAndShowsAgainWhenMoved) {
+    field.caretBlinkRate = 1.0f;
+    EXPECT_FALSE(field.caretVisible());
+    Focus();
+    Type("ab");
+    EXPECT_TRUE(field.caretVisible());
+    loop.Step(20);  // two thirds of a second on
+    EXPECT_FALSE(field.caretVisible());
+    loop.Step(15);
+    EXPECT_TRUE(field.caretVisible());
+    loop.Step(15);
+    EXPECT_FALSE(field.caretVisible());
+    Key(KeyCode::LeftArrow);
+    EXPECT_TRUE(field.caretVisible());
+
+    field.caretBlinkRate = 0;
+    loop.Step(20);
+    EXPECT_TRUE(field.caretVisible());
+    PressElsewhere();
+    EXPECT_FALSE(field.caretVisible());
 }
 
 }  // namespace

@@ -73,5 +73,21 @@ TEST_F(LayoutUtilityTest, ImageAsksForItsSpritePixelSize) {
     EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(rect, Axis::Vertical), 24.0f);
 }
 
+TEST_F(LayoutUtilityTest, SlicedImageCannotShrinkBelowItsBorder) {
+    auto* image = ui.AddNode("Bubble", {10.0f, 10.0f}).AddComponent<ui::Image>();
+    const RectTransform& rect = RectOf(*image);
+    image->sprite = Sprite::Create(std::make_shared<Texture2D>(64, 32), Rect{0.0f, 0.0f, 64.0f, 32.0f},
+                                   {0.5f, 0.5f}, 100.0f, {10.0f, 4.0f, 12.0f, 6.0f});
+    EXPECT_FLOAT_EQ(LayoutUtility::GetMinSize(rect, Axis::Horizontal), 0.0f);  // a simple image stretches freely
+
+    for (auto type : {ui::Image::Type::Sliced, ui::Image::Type::Tiled}) {
+        image->type = type;
+        EXPECT_FLOAT_EQ(LayoutUtility::GetMinSize(rect, Axis::Horizontal), 22.0f);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetMinSize(rect, Axis::Vertical), 10.0f);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(rect, Axis::Horizontal), 64.0f);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(rect, Axis::Vertical), 32.0f);
+    }
+}
+
 }  // namespace
 }  // namespace engine::uitest

@@ -1,6 +1,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Screen.h"
 #include "engine/core/testing/Loop.h"
@@ -99,6 +100,38 @@ TEST_F(RectTransformTest, NestedRectsFollowTheirParentsScale) {
     ExpectRect(cornerRect.ScreenRect(), {690, 1010, 50, 50});
     EXPECT_TRUE(cornerRect.ContainsScreenPoint({690, 1060}));
     EXPECT_FALSE(cornerRect.ContainsScreenPoint({689, 1060}));
+}
+
+TEST_F(RectTransformTest, TurnedAndScaledRectsGiveTheirScreenQuad) {
+    // A 200 x 100 dial at the centre, turned a quarter anticlockwise, with a
+    // knob near its right end drawn twice as large.
+    Node& dial = ui.AddNode("Dial", {200, 100});
+    dial.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    Node& knob = ui.AddNode("Knob", {20, 20}, {80, 0}, &dial);
+    knob.transform().localScale = {2, 2, 1};
+
+    const glm::vec2 expected[] = {{590, 860}, {490, 860}, {490, 1060}, {590, 1060}};
+    auto corners = RectTransform::Of(dial).ScreenCorners();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(corners[i].x, expected[i].x, 1e-3f) << i;
+        EXPECT_NEAR(corners[i].y, expected[i].y, 1e-3f) << i;
+    }
+    Rect bounds = RectTransform::Of(dial).ScreenRect();
+    EXPECT_NEAR(bounds.x, 490, 1e-3f);
+    EXPECT_NEAR(bounds.width, 100, 1e-3f);
+    EXPECT_NEAR(bounds.height, 200, 1e-3f);
+
+    Rect knobArea = RectTransform::Of(knob).ScreenRect();
+    EXPECT_NEAR(knobArea.x, 520, 1e-3f);
+    EXPECT_NEAR(knobArea.y, 1020, 1e-3f);
+    EXPECT_NEAR(knobArea.width, 40, 1e-3f);
+    EXPECT_TRUE(RectTransform::Of(knob).ContainsScreenPoint({540, 1040}));
+    EXPECT_FALSE(RectTransform::Of(knob).ContainsScreenPoint({620, 960}));  // where it sits unturned
+
+    // A mirrored rect still holds the points inside it.
+    knob.transform().localScale = {-2, 2, 1};
+    EXPECT_TRUE(RectTransform::Of(knob).ContainsScreenPoint({540, 1040}));
+    EXPECT_FALSE(RectTransform::Of(knob).ContainsScreenPoint({540, 1070}));
 }
 
 TEST_F(RectTransformTest, RootCanvasCoversTheScreenInReferenceUnits) {

@@ -172,6 +172,37 @@ TEST_F(ScrollRectTest, InertiaGlidesOnAndSlowsDownToAStop) {
     EXPECT_LT(stopped, 4600);
 }
 
+TEST_F(ScrollRectTest, AFingerOnAGlidingListStopsIt) {
+    scroll.inertia = true;
+    Content().sizeDelta.y = 5000;
+    DragBy(CENTRE, {0, 120});
+    loop.Step(3);
+    ASSERT_GT(scroll.velocity().y, 0);
+
+    ui.PressAt(CENTRE);
+    EXPECT_EQ(scroll.velocity(), glm::vec2(0));
+    float held = ContentY();
+    loop.Step(5);
+    EXPECT_FLOAT_EQ(ContentY(), held);
+    ui.ReleaseAt(CENTRE);
+    loop.Step(5);
+    EXPECT_FLOAT_EQ(ContentY(), held);
+}
+
+TEST_F(ScrollRectTest, TheWheelScrollsTheListUnderThePointerWithinItsEdges) {
+    ui.ScrollAt(CENTRE, {0, -30});  // towards the user: further down the list
+    EXPECT_FLOAT_EQ(ContentY(), 30);
+    scroll.scrollSensitivity = 2;
+    ui.ScrollAt(CENTRE, {0, 10});
+    EXPECT_FLOAT_EQ(ContentY(), 10);
+    ui.ScrollAt(CENTRE, {0, 100});  // past the top of a clamped list
+    EXPECT_FLOAT_EQ(ContentY(), 0);
+    ui.ScrollAt(CENTRE, {-250, 0});  // a sideways turn scrolls a list that only goes up and down
+    EXPECT_FLOAT_EQ(ContentY(), 500);
+    ui.ScrollAt({100, 100}, {0, -30});  // not over the list
+    EXPECT_FLOAT_EQ(ContentY(), 500);
+}
+
 TEST_F(ScrollRectTest, RowsClickOnATapButNotAfterADrag) {
     int clicks = 0;
     auto& row = AddControl<ui::Button>(ui, "Row", {400, 100}, {0, -50}, scroll.content.Get());

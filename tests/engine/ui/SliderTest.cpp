@@ -133,6 +133,15 @@ TEST_F(SliderTest, PressAndDragPickTheValueUnderThePointer) {
     EXPECT_FLOAT_EQ(Handle().ScreenRect().x, 730);
 }
 
+TEST_F(SliderTest, TheHandleFollowsThePointerFromItsFirstPixel) {
+    ui.PressAt(At(0.5f));
+    ui.MoveTo(At(0.5f) + glm::vec2(4, 0));
+    EXPECT_FLOAT_EQ(slider.value(), 0.51f);
+    ui.MoveTo(At(0.5f) + glm::vec2(8, 0));
+    ui.ReleaseAt(At(0.5f) + glm::vec2(8, 0));
+    EXPECT_THAT(changes, ElementsAre(0.5f, 0.51f, 0.52f));
+}
+
 TEST_F(SliderTest, PressOnTheHandleDoesNotMakeItJump) {
     slider.SetValue(0.5f);
     changes.clear();

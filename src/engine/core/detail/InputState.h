@@ -11,7 +11,7 @@ namespace engine::detail {
 // Input fed since the last frame, and what the current frame reads.
 class InputState {
 public:
-    static constexpr std::size_t KEY_COUNT = 3;
+    static constexpr std::size_t KEY_COUNT = static_cast<std::size_t>(KeyCode::X) + 1;
 
     void QueueKey(KeyCode key, bool down);
     void QueuePointer(const PointerInput& pointer) { _queuedPointers.push_back(pointer); }
