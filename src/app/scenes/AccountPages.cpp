@@ -84,7 +84,7 @@ NewPrivacyDialogController* AddLoginPrivacyDialog(Node& root) {
     Node* panel = AddRect("Panel", dialog, {900, 760});
     AddImage(*panel, PAPER);
     AddText("Title", panel, "温馨提示", 56, {820, 100}, {0, 280});
-    AddText("MessageText", panel, "登录前请阅读并同意《隐私协议》和《用户协议》。", 40, {780, 200}, {0, 120},
+    AddText("MessageText", panel, "登录前请阅读并同意以下两份协议。", 40, {780, 200}, {0, 120},
             rgb(0.25f, 0.25f, 0.25f));
     ui::Button* privacy = AddLink("PrivacyButton", panel, "《隐私协议》", {360, 80}, {-190, -20});
     ui::Button* permission = AddLink("PermissionButton", panel, "《用户协议》", {360, 80}, {190, -20});
@@ -105,10 +105,10 @@ ui::Toggle* AddConsentBox(Node* parent, glm::vec2 position, const std::function<
     ui::Text* label = box->node().Find("Label")->GetComponent<ui::Text>();
     ui::RectTransform::Of(label->node()).sizeDelta.x = 260;
     ui::RectTransform::Of(label->node()).anchoredPosition.x = -190;
-    AddLink("PrivacyButton", &box->node(), "《隐私协议》", {220, 72}, {50, 0})
+    AddLink("PrivacyButton", &box->node(), "《隐私协议》", {220, 72}, {10, 0})
         ->onClick.AddPersistentListener(openPrivacy);
-    AddText("And", &box->node(), "和", 32, {40, 72}, {180, 0}, rgb(0.3f, 0.3f, 0.3f));
-    AddLink("PermissionButton", &box->node(), "《用户协议》", {220, 72}, {310, 0})
+    AddText("And", &box->node(), "和", 32, {40, 72}, {130, 0}, rgb(0.3f, 0.3f, 0.3f));
+    AddLink("PermissionButton", &box->node(), "《用户协议》", {220, 72}, {250, 0})
         ->onClick.AddPersistentListener(openPermission);
     return box;
 }
