@@ -21,9 +21,9 @@ namespace {
 
 constexpr const char* ALBUM_FOLDER = "ktplox";
 constexpr const char* PRODUCT = "desktop";
-// The one-tap answer of a phone whose carrier service is missing: the login
-// never launched, so the app falls back to its phone login page.
-constexpr const char* EASY_LOGIN_CANCEL_CODE = "700000";
+// The one-tap answer of a phone whose carrier service is missing: as if the
+// user chose another login, so the app goes on to its phone login page.
+constexpr const char* EASY_LOGIN_SWITCH_OTHER_CODE = "700001";
 constexpr const char* EASY_LOGIN_UNAVAILABLE = "one-tap login is not available on this device";
 
 std::string Lowercase(std::string text) {
@@ -121,8 +121,7 @@ void DesktopHost::OpenWebViewDialog(const std::string&, const std::string& url, 
     _opener.Open(url);
 }
 
-// Until the window draws toasts, they go to the log.
-void DesktopHost::ShowToast(const std::string& text, std::int32_t) { engine::Log::Info("toast: " + text); }
+void DesktopHost::ShowToast(const std::string& text, std::int32_t duration) { _toasts.Show(text, duration); }
 
 std::string DesktopHost::WxAuth(const std::string& receiverName) {
     engine::SendMessage(receiverName, "OnWXAuthCodeResult", nlohmann::ordered_json{{"wx_auth_code", ""}}.dump());
@@ -131,7 +130,10 @@ std::string DesktopHost::WxAuth(const std::string& receiverName) {
 
 std::string DesktopHost::WxShare(const std::string&) { return SHARING_UNAVAILABLE; }
 
-bool DesktopHost::SaveReportImage(const std::string& filePath) {
+// The copy is made at once, so the answer follows straight away. A failed
+// copy is only the thrown error: the app already tells the user of a refused
+// save, and a second message would tell them twice.
+bool DesktopHost::SaveReportImage(const std::string& receiverName, const std::string& filePath) {
     const std::filesystem::path source = filePath;
     const auto name = source.filename();
     if (!engine::IsSafePathComponent(name.string())) {
@@ -148,6 +150,7 @@ bool DesktopHost::SaveReportImage(const std::string& filePath) {
     } catch (const engine::IOException& error) {
         throw HostError(std::string("cannot save picture: ") + error.what());
     }
+    engine::SendMessage(receiverName, "OnPluginSaveImageResult", nlohmann::ordered_json{{"result", true}}.dump());
     return true;
 }
 
@@ -164,7 +167,7 @@ void DesktopHost::GetEasyLoginToken(const std::string& receiverName, const std::
     const nlohmann::ordered_json result = {
         {"code", 1},
         {"launch-success", false},
-        {"token-code", EASY_LOGIN_CANCEL_CODE},
+        {"token-code", EASY_LOGIN_SWITCH_OTHER_CODE},
         {"token-message", EASY_LOGIN_UNAVAILABLE},
         {"privacy-auto-checked", false},
         {"token", ""},
@@ -173,8 +176,9 @@ void DesktopHost::GetEasyLoginToken(const std::string& receiverName, const std::
     engine::SendMessage(receiverName, "OnEasyLoginTokenResult", result.dump());
 }
 
-// No push service: no registration id ever arrives.
-void DesktopHost::InitPushService(const std::string&) {}
+void DesktopHost::InitPushService(const std::string& receiverName) {
+    engine::SendMessage(receiverName, "OnRegisterPushServiceSuccess", DEVELOPMENT_PUSH_ID);
+}
 
 // No ad SDK: the app shows no splash ad.
 std::string DesktopHost::CreateSSPRequestJSON(const std::string&, const std::string&, const std::string&) {
@@ -192,6 +196,18 @@ bool DesktopHost::SendTencentAppLog(const std::string&, std::int64_t, std::int32
 
 void DesktopHost::AndroidLog(char level, const std::string& tag, const std::string& text) {
     engine::Log::Console(tag + "/" + level + ": " + text);
+    if (level != 'e') {
+        return;
+    }
+    std::lock_guard lock(_observerMutex);
+    if (_errorObserver) {
+        _errorObserver(text);
+    }
+}
+
+void DesktopHost::SetErrorObserver(std::function<void(const std::string&)> observer) {
+    std::lock_guard lock(_observerMutex);
+    _errorObserver = std::move(observer);
 }
 
 }  // namespace host

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "host/HostBridge.h"
+#include "host/ToastBoard.h"
 #include "host/UrlOpener.h"
 
 namespace host {
 
 // The host the desktop app runs in: a phone without SIM card, vendor
 // services or reporting SDKs. Device data comes from this machine, web pages
-// open in the desktop's browser, album saves go to the user's pictures
-// folder, and the vendor services answer as they would on a phone that lacks
-// them (cancel or error messages to the receiver).
+// open in the desktop's browser, toasts wait on the board the window draws,
+// album saves go to the user's pictures folder, and the vendor services
+// answer as they would on a phone that lacks them: one-tap login as if the
+// user chose another login, WeChat with an empty code, push with a fixed
+// development id.
 class DesktopHost : public HostBridge {
 public:
     static constexpr const char* CHANNEL_SETTING = "channel_id";
@@ -20,6 +25,7 @@ public:
     static constexpr const char* APP_NAME = "ktplox";
     static constexpr std::int32_t NETWORK_TYPE = 3;
     static constexpr const char* SHARING_UNAVAILABLE = "sharing is not available on this device";
+    static constexpr const char* DEVELOPMENT_PUSH_ID = "ktplox-desktop-development";
 
     explicit DesktopHost(UrlOpener opener = UrlOpener());
 
@@ -62,7 +68,7 @@ public:
 
     std::string WxAuth(const std::string& receiverName) override;
     std::string WxShare(const std::string& filePath) override;
-    bool SaveReportImage(const std::string& filePath) override;
+    bool SaveReportImage(const std::string& receiverName, const std::string& filePath) override;
     std::int64_t GetAvailableSizeForDir(const std::string& directory) override;
     void GetEasyLoginToken(const std::string& receiverName, const std::string& privacyURL,
                            std::int32_t timeoutSeconds, bool privacyChecked) override;
@@ -78,8 +84,17 @@ public:
 
     void AndroidLog(char level, const std::string& tag, const std::string& text) override;
 
+    const ToastBoard& Toasts() const { return _toasts; }
+
+    // Told of every error line the app logs through the host, on the thread
+    // that logs it (so it must be thread-safe); null stops telling.
+    void SetErrorObserver(std::function<void(const std::string&)> observer);
+
 private:
     UrlOpener _opener;
+    ToastBoard _toasts;
+    std::mutex _observerMutex;
+    std::function<void(const std::string&)> _errorObserver;
 };
 
 }  // namespace host

@@ -81,7 +81,9 @@ public:
     // Vendor services.
     virtual std::string WxAuth(const std::string& receiverName) = 0;    // PluginBridge "wxAuth" -> OnWXAuthCodeResult
     virtual std::string WxShare(const std::string& filePath) = 0;       // PluginBridge "wxshare": "" or failure text
-    virtual bool SaveReportImage(const std::string& filePath) = 0;      // PluginBridge "saveReportImage"
+    // PluginBridge "saveReportImage"(filePath) -> OnPluginSaveImageResult. The phone's host takes the
+    // path only and picks the receiver itself; the stand-ins are told the node the app names.
+    virtual bool SaveReportImage(const std::string& receiverName, const std::string& filePath) = 0;
     // PluginBridge "getAvailableSizeForDir": free bytes, -1 when unknown.
     virtual std::int64_t GetAvailableSizeForDir(const std::string& directory) = 0;
     // PluginBridge "getEasyLoginToken" -> OnEasyLoginTokenResult to receiverName.

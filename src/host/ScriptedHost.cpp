@@ -144,7 +144,9 @@ void ScriptedHost::ShowToast(const std::string& text, std::int32_t duration) {
 
 std::string ScriptedHost::WxAuth(const std::string& receiverName) { return Call("wxAuth", {receiverName}); }
 std::string ScriptedHost::WxShare(const std::string& filePath) { return Call("wxshare", {filePath}); }
-bool ScriptedHost::SaveReportImage(const std::string& filePath) { return CallForBool("saveReportImage", {filePath}); }
+bool ScriptedHost::SaveReportImage(const std::string& receiverName, const std::string& filePath) {
+    return CallForBool("saveReportImage", {receiverName, filePath});
+}
 std::int64_t ScriptedHost::GetAvailableSizeForDir(const std::string& directory) {
     // Unscripted, the host cannot tell, as the real one answers then.
     return CallForNumber("getAvailableSizeForDir", {directory}, -1);

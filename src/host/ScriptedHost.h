@@ -83,7 +83,7 @@ public:
 
     std::string WxAuth(const std::string& receiverName) override;
     std::string WxShare(const std::string& filePath) override;
-    bool SaveReportImage(const std::string& filePath) override;
+    bool SaveReportImage(const std::string& receiverName, const std::string& filePath) override;
     std::int64_t GetAvailableSizeForDir(const std::string& directory) override;
     void GetEasyLoginToken(const std::string& receiverName, const std::string& privacyURL,
                            std::int32_t timeoutSeconds, bool privacyChecked) override;

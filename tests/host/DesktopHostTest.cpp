@@ -61,31 +61,59 @@ public:
 
 protected:
     void Awake() override {
-        for (const char* method : {"OnEasyLoginTokenResult", "OnWXAuthCodeResult"}) {
+        for (const char* method : {"OnEasyLoginTokenResult", "OnWXAuthCodeResult", "OnPluginSaveImageResult"}) {
             RegisterMessageHandler(method, [this, method](const std::string& text) {
                 received.emplace_back(method, nlohmann::json::parse(text));
             });
         }
+        // Plain text, not JSON.
+        RegisterMessageHandler("OnRegisterPushServiceSuccess", [this](const std::string& text) {
+            received.emplace_back("OnRegisterPushServiceSuccess", text);
+        });
     }
 };
 
-TEST(DesktopHostTest, VendorLoginsAnswerTheReceiverAsAPhoneWithoutThoseServices) {
+TEST(DesktopHostTest, VendorServicesAnswerTheReceiverAsAPhoneWithoutThem) {
     engine::testing::Loop loop;
     auto* recorder = engine::Node::Create("Splash")->AddComponent<MessageRecorder>();
     DesktopHost host;
 
     host.GetEasyLoginToken("Splash", "https://privacy", 5, true);
     EXPECT_EQ(host.WxAuth("Splash"), "");
-    ASSERT_TRUE(loop.RunUntil([&] { return recorder->received.size() == 2; }));
+    host.InitPushService("Splash");
+    ASSERT_TRUE(loop.RunUntil([&] { return recorder->received.size() == 3; }));
 
     const auto& [easyMethod, easy] = recorder->received[0];
     EXPECT_EQ(easyMethod, "OnEasyLoginTokenResult");
     EXPECT_TRUE(easy.at("code").is_number_integer());
     EXPECT_FALSE(easy.at("launch-success").get<bool>());
-    EXPECT_EQ(easy.at("token-code"), "700000");
+    EXPECT_EQ(easy.at("token-code"), "700001");
     EXPECT_EQ(easy.at("token"), "");
     EXPECT_EQ(recorder->received[1], (std::pair<std::string, nlohmann::json>{
                                          "OnWXAuthCodeResult", nlohmann::json{{"wx_auth_code", ""}}}));
+    EXPECT_EQ(recorder->received[2], (std::pair<std::string, nlohmann::json>{"OnRegisterPushServiceSuccess",
+                                                                             DesktopHost::DEVELOPMENT_PUSH_ID}));
+}
+
+TEST(DesktopHostTest, ToastsShowOneAtATimeForTheirDuration) {
+    engine::testing::Loop loop;
+    DesktopHost host;
+    EXPECT_FALSE(host.Toasts().Visible());
+
+    host.ShowToast("保存成功", 0);
+    loop.AdvanceClock(1.9);
+    EXPECT_EQ(host.Toasts().Visible(), "保存成功");
+    loop.AdvanceClock(0.2);
+    EXPECT_FALSE(host.Toasts().Visible());
+
+    host.ShowToast("first", 1);
+    loop.AdvanceClock(3.0);
+    host.ShowToast("second", 1);
+    EXPECT_EQ(host.Toasts().Visible(), "second");
+    loop.AdvanceClock(3.4);
+    EXPECT_EQ(host.Toasts().Visible(), "second");
+    loop.AdvanceClock(0.2);
+    EXPECT_FALSE(host.Toasts().Visible());
 }
 
 TEST(DesktopHostTest, FreeSpaceOfAnExistingDirectoryIsPositiveAndUnknownOtherwise) {
@@ -122,20 +150,26 @@ TEST(DesktopHostTest, OpenerThatCannotStartIsAHostError) {
     EXPECT_THROW(host.OpenWebView("title", "https://example.com"), HostError);
 }
 
-TEST(DesktopHostTest, AlbumSavesCopiesWithoutReplacingEarlierPictures) {
+TEST(DesktopHostTest, AlbumSavesCopiesWithoutReplacingEarlierPicturesAndAnswersTheNamedReceiver) {
+    engine::testing::Loop loop;
+    auto* recorder = engine::Node::Create("Bench")->AddComponent<MessageRecorder>();
     TempDir dir;
     engine::testing::ScopedEnvironment environment;
     environment.Set("XDG_PICTURES_DIR", (dir / "Pictures").string());
     WriteFile(dir / "report.png", "first");
     DesktopHost host;
 
-    EXPECT_TRUE(host.SaveReportImage((dir / "report.png").string()));
+    EXPECT_TRUE(host.SaveReportImage("Bench", (dir / "report.png").string()));
     WriteFile(dir / "report.png", "second");
-    EXPECT_TRUE(host.SaveReportImage((dir / "report.png").string()));
+    EXPECT_TRUE(host.SaveReportImage("Bench", (dir / "report.png").string()));
+    EXPECT_THROW(host.SaveReportImage("Bench", (dir / "missing.png").string()), HostError);
+    loop.Step(2);
+    unsetenv("XDG_PICTURES_DIR");
 
     EXPECT_EQ(ReadFile(dir / "Pictures/ktplox/report.png"), "first");
     EXPECT_EQ(ReadFile(dir / "Pictures/ktplox/report-1.png"), "second");
-    EXPECT_THROW(host.SaveReportImage((dir / "missing.png").string()), HostError);
+    const std::pair<std::string, nlohmann::json> saved{"OnPluginSaveImageResult", {{"result", true}}};
+    EXPECT_EQ(recorder->received, (std::vector{saved, saved}));
 }
 
 TEST(DesktopHostTest, AlbumFallsBackToPicturesInHome) {
@@ -178,6 +212,20 @@ TEST(DesktopHostTest, AndroidLogLinesGoToTheConsoleOnly) {
 
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "KT-PLOX/e: request failed\n");
     EXPECT_EQ(hookEntries, 0);
+}
+
+TEST(DesktopHostTest, ErrorLinesReachTheObserver) {
+    DesktopHost host;
+    std::vector<std::string> errors;
+    host.SetErrorObserver([&](const std::string& text) { errors.push_back(text); });
+
+    testing::internal::CaptureStderr();
+    host.AndroidLog('i', "KT-PLOX", "started");
+    host.AndroidLog('e', "KT-PLOX", "request failed");
+    host.AndroidLog('v', "KT-PLOX", "detail");
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(errors, std::vector<std::string>{"request failed"});
 }
 
 }  // namespace

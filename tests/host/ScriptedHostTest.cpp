@@ -28,16 +28,16 @@ TEST(ScriptedHostTest, AnswersWhatWasSetAndDefaultsOtherwise) {
     ScriptedHost host;
     EXPECT_EQ(host.GetOAID(), "");
     EXPECT_EQ(host.GetAvailableSizeForDir("/data"), -1);  // cannot tell
-    EXPECT_FALSE(host.SaveReportImage("/a.png"));
+    EXPECT_FALSE(host.SaveReportImage("Bench", "/a.png"));
 
     host.SetText("getOAID", "oaid-1");
     host.SetNumber("getAvailableSizeForDir", 5'000'000'000);
     host.SetBool("saveReportImage", true);
     EXPECT_EQ(host.GetOAID(), "oaid-1");
     EXPECT_EQ(host.GetAvailableSizeForDir("/data"), 5'000'000'000);
-    EXPECT_TRUE(host.SaveReportImage("/a.png"));
+    EXPECT_TRUE(host.SaveReportImage("Bench", "/a.png"));
     EXPECT_EQ(host.CountOf("getOAID"), 2u);
-    EXPECT_EQ(host.LastCall("saveReportImage")->args, Args{"/a.png"});
+    EXPECT_EQ(host.LastCall("saveReportImage")->args, (Args{"Bench", "/a.png"}));
     EXPECT_FALSE(host.LastCall("wxshare").has_value());
 }
 

@@ -267,12 +267,13 @@ std::string BridgeUtils::ShareReport(const std::string& filePath) {
     return Guarded(std::string(), [&](HostBridge& host) { return host.WxShare(filePath); });
 }
 
-// The host picks the receiver of its later answer; the name is not handed on.
-bool BridgeUtils::SaveReportImage(const std::string&, const std::string& filePath) {
+// The phone's host picks the receiver of its later answer itself; the
+// desktop stand-in answers the node named here.
+bool BridgeUtils::SaveReportImage(const std::string& receiverName, const std::string& filePath) {
     if (InEditor()) {
         return true;
     }
-    return Guarded(false, [&](HostBridge& host) { return host.SaveReportImage(filePath); });
+    return Guarded(false, [&](HostBridge& host) { return host.SaveReportImage(receiverName, filePath); });
 }
 
 std::int64_t BridgeUtils::GetAvailableSpace(const std::string& directory) {

@@ -31,7 +31,8 @@ namespace ktplox {
 //   InitPushService    -> OnRegisterPushServiceSuccess  (the registration id, plain text)
 //   OpenWebViewDialog  -> OnWebViewDialogResult   {"type": "close-dialog", "result", "url"}
 //                         OnDeepLinkMessage       {"type": "deeplink", "from": "web-dialog", "action", "url"}
-//   SaveReportImage    -> OnPluginSaveImageResult {"result"}; the host picks the receiver
+//   SaveReportImage    -> OnPluginSaveImageResult {"result"}; the phone's host picks the
+//                         receiver, the desktop stand-in answers the named node
 // Deep links arriving while the app runs come as OnDeepLinkMessage {"action", "parameter"}
 // to the deep-link receiver without any call asking for them.
 //

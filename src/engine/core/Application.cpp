@@ -35,11 +35,14 @@ int Application::TargetFrameRate() { return detail::Context().targetFrameRate; }
 void Application::Quit() { detail::Context().quitRequested = true; }
 bool Application::IsQuitRequested() { return detail::Context().quitRequested; }
 
-void Application::Run() {
+void Application::Run(const std::function<void()>& beforeEachFrame) {
     using Clock = std::chrono::steady_clock;
     MainThread::BindToCurrentThread();
     auto next = Clock::now();
     while (!IsQuitRequested()) {
+        if (beforeEachFrame) {
+            beforeEachFrame();
+        }
         Step();
         int rate = TargetFrameRate();
         if (rate <= 0) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -46,7 +47,8 @@ public:
     static bool IsQuitRequested();
 
     // Runs frames at the target frame rate until Quit, then shuts down.
-    static void Run();
+    // beforeEachFrame runs ahead of every frame (a window feeds its input there).
+    static void Run(const std::function<void()>& beforeEachFrame = {});
 
     // Runs main-thread work as it is posted, work posted by that work
     // included, until the deadline or a quit request. A loop of the

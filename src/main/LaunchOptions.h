@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ktplox {
+
+// The command line of ktplox:
+//   ktplox [--size WxH]
+//   ktplox --headless --script FILE --shots DIR [--size WxH]
+struct LaunchOptions {
+    static constexpr const char* USAGE =
+        "usage: ktplox [--size WxH]\n"
+        "       ktplox --headless --script FILE --shots DIR [--size WxH]";
+    // A phone held upright, small enough for a desktop screen.
+    static constexpr int DEFAULT_WIDTH = 540;
+    static constexpr int DEFAULT_HEIGHT = 960;
+
+    int width = DEFAULT_WIDTH;
+    int height = DEFAULT_HEIGHT;
+    bool headless = false;
+    std::filesystem::path script;
+    std::filesystem::path shots;
+
+    // The arguments after the program name. Throws std::invalid_argument
+    // with the reason and USAGE.
+    static LaunchOptions Parse(const std::vector<std::string>& arguments);
+};
+
+}  // namespace ktplox

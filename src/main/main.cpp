@@ -1,0 +1,82 @@
+// ktplox: the app in a desktop window, or headless running a script.
+//   ktplox [--size WxH]
+//   ktplox --headless --script FILE --shots DIR [--size WxH]
+// A headless run exits 0 when every line of the script held; otherwise it
+// prints FILE:LINE: why, and exits 1. Bad arguments exit 2.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/MainThread.h"
+#include "engine/core/testing/Loop.h"
+#include "engine/io/Files.h"
+#include "host/DesktopHost.h"
+#include "main/ControlsTestScene.h"
+#include "main/DesktopSession.h"
+#include "main/DesktopWindow.h"
+#include "main/HeadlessScript.h"
+#include "main/LaunchOptions.h"
+
+// fontconfig (parsing its configuration) and D-Bus (behind SDL's video)
+// lose a few bytes once a process; sanitizer builds should not fail on that.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+namespace {
+
+constexpr int EXIT_BAD_ARGUMENTS = 2;
+
+int RunWindow(const ktplox::LaunchOptions& options) {
+    engine::MainThread::BindToCurrentThread();
+    ktplox::ControlsTestScene::Register();
+    ktplox::DesktopSession session(options.width, options.height, ktplox::ControlsTestScene::NAME);
+    ktplox::DesktopWindow window(session, options.width, options.height);
+    window.Run();
+    return EXIT_SUCCESS;
+}
+
+int RunHeadless(const ktplox::LaunchOptions& options) {
+    auto text = engine::Files::ReadText(options.script);
+    if (!text) {
+        std::fprintf(stderr, "ktplox: cannot read the script %s\n", options.script.c_str());
+        return EXIT_FAILURE;
+    }
+    ktplox::HeadlessScript script(*text, options.shots);
+    // The manual clock starts a fresh application, so the scenes are registered after it.
+    engine::testing::Loop loop;
+    ktplox::ControlsTestScene::Register();
+    std::optional<ktplox::ScriptFailure> failure;
+    {
+        ktplox::DesktopSession session(options.width, options.height, ktplox::ControlsTestScene::NAME);
+        session.Host().SetErrorObserver([&script](const std::string& error) { script.ReportError(error); });
+        failure = script.Run(loop);
+        session.Host().SetErrorObserver(nullptr);
+    }
+    if (failure) {
+        std::fprintf(stderr, "%s:%d: %s\n", options.script.c_str(), failure->line, failure->reason.c_str());
+        return EXIT_FAILURE;
+    }
+    std::printf("%s: every line held\n", options.script.c_str());
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ktplox::LaunchOptions options;
+    try {
+        options = ktplox::LaunchOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "ktplox: %s\n", error.what());
+        return EXIT_BAD_ARGUMENTS;
+    }
+    try {
+        return options.headless ? RunHeadless(options) : RunWindow(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ktplox: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}
