@@ -32,9 +32,13 @@ public:
     static void SetScreenSize(int width, int height);
 
 private:
+    // The 3-D cameras draw in bands of rows on this many threads: a full-screen
+    // scene takes about half the time on four, and little less beyond.
+    static constexpr int RASTER_THREADS = 4;
+
     std::shared_ptr<host::DesktopHost> _host;
     EmbeddedApi _api;
-    engine::render::FrameRenderer _frames;
+    engine::render::FrameRenderer _frames{RASTER_THREADS};
 };
 
 }  // namespace ktplox

@@ -52,6 +52,8 @@ LaunchOptions LaunchOptions::Parse(const std::vector<std::string>& arguments) {
             options.script = value();
         } else if (name == "--shots") {
             options.shots = value();
+        } else if (name == "--scene") {
+            options.scene = value();
         } else {
             Refuse("unknown argument \"" + name + "\"");
         }

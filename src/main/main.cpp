@@ -1,6 +1,6 @@
 // ktplox: the app in a desktop window, or headless running a script.
-//   ktplox [--size WxH]
-//   ktplox --headless --script FILE --shots DIR [--size WxH]
+//   ktplox [--size WxH] [--scene NAME]
+//   ktplox --headless --script FILE --shots DIR [--size WxH] [--scene NAME]
 // A headless run exits 0 when every line of the script held; otherwise it
 // prints FILE:LINE: why, and exits 1. Bad arguments exit 2.
 
@@ -20,6 +20,7 @@
 #include "main/DesktopWindow.h"
 #include "main/HeadlessScript.h"
 #include "main/LaunchOptions.h"
+#include "main/RoomTestScene.h"
 
 // fontconfig (parsing its configuration) and D-Bus (behind SDL's video)
 // lose a few bytes once a process; sanitizer builds should not fail on that.
@@ -29,10 +30,20 @@ namespace {
 
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 
+// Every scene the program can open by name; the first one unless --scene says otherwise.
+void RegisterScenes() {
+    ktplox::ControlsTestScene::Register();
+    ktplox::RoomTestScene::Register();
+}
+
+std::string FirstScene(const ktplox::LaunchOptions& options) {
+    return options.scene.empty() ? ktplox::ControlsTestScene::NAME : options.scene;
+}
+
 int RunWindow(const ktplox::LaunchOptions& options) {
     engine::MainThread::BindToCurrentThread();
-    ktplox::ControlsTestScene::Register();
-    ktplox::DesktopSession session(options.width, options.height, ktplox::ControlsTestScene::NAME);
+    RegisterScenes();
+    ktplox::DesktopSession session(options.width, options.height, FirstScene(options));
     ktplox::DesktopWindow window(session, options.width, options.height);
     window.Run();
     return EXIT_SUCCESS;
@@ -47,10 +58,10 @@ int RunHeadless(const ktplox::LaunchOptions& options) {
     ktplox::HeadlessScript script(*text, options.shots);
     // The manual clock starts a fresh application, so the scenes are registered after it.
     engine::testing::Loop loop;
-    ktplox::ControlsTestScene::Register();
+    RegisterScenes();
     std::optional<ktplox::ScriptFailure> failure;
     {
-        ktplox::DesktopSession session(options.width, options.height, ktplox::ControlsTestScene::NAME);
+        ktplox::DesktopSession session(options.width, options.height, FirstScene(options));
         session.Host().SetErrorObserver([&script](const std::string& error) { script.ReportError(error); });
         failure = script.Run(loop);
         session.Host().SetErrorObserver(nullptr);

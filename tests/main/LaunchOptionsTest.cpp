@@ -23,13 +23,16 @@ TEST(LaunchOptionsTest, WindowAndHeadlessRunsTakeTheirArguments) {
     EXPECT_EQ(headless.height, 1920);
     EXPECT_EQ(headless.script, "a.script");
     EXPECT_EQ(headless.shots, "out");
+    EXPECT_EQ(headless.scene, "");
+
+    EXPECT_EQ(LaunchOptions::Parse({"--scene", "RoomTest"}).scene, "RoomTest");
 }
 
 TEST(LaunchOptionsTest, MalformedCommandLinesAreRefused) {
     for (const Args& arguments : {Args{"--size"}, Args{"--size", "540"}, Args{"--size", "0x960"},
                                   Args{"--size", "540x"}, Args{"--size", "540x960x2"}, Args{"--size", "-5x9"},
                                   Args{"--size", "99999x960"}, Args{"--headless", "--script", "a"},
-                                  Args{"--shots", "out"}, Args{"--fullscreen"}}) {
+                                  Args{"--shots", "out"}, Args{"--fullscreen"}, Args{"--scene"}}) {
         EXPECT_THROW(LaunchOptions::Parse(arguments), std::invalid_argument) << ::testing::PrintToString(arguments);
     }
 }

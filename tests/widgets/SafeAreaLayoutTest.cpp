@@ -172,7 +172,7 @@ TEST_F(SafeAreaLayoutTest, AutoAdjustActsOnlyAboveSeventeenToNine) {
         adjust->width = c.width;
         adjust->height = c.height;
         loop.Step();
-        EXPECT_EQ(rect.node().transform().localScale, c.expectedScale) << c.safeArea.height;
+        EXPECT_EQ(rect.node().transform().localScale(), c.expectedScale) << c.safeArea.height;
         EXPECT_EQ(rect.sizeDelta, c.expectedSize) << c.safeArea.height;
     }
 }

@@ -269,7 +269,7 @@ TEST_F(UINodeExtensionsTest, CenterFitScaleCoversTheSafeAreaKeepingTheAspect) {
         ui.canvas().GetComponent<engine::ui::Canvas>()->SetScaleFactor(c.scaleFactor);
         engine::Node& node = ui.AddNode("Background", {1080, 1920});
         EXPECT_EQ(UINodeExtensions::CenterFitScale(&node, 1080, 1920), c.expected);
-        EXPECT_EQ(node.transform().localScale, glm::vec3(c.expected, 1));
+        EXPECT_EQ(node.transform().localScale(), glm::vec3(c.expected, 1));
     }
 }
 
@@ -282,18 +282,18 @@ TEST_F(UINodeExtensionsTest, CenterFitScaleTakesTheOriginFromThePictureOrTheSize
 
     image->sprite = engine::Sprite::Create(std::make_shared<engine::Texture2D>(216, 384));
     EXPECT_EQ(UINodeExtensions::CenterFitScale(image), glm::vec2(6.09375f, 6.09375f));
-    EXPECT_EQ(node.transform().localScale, glm::vec3(6.09375f, 6.09375f, 1));
+    EXPECT_EQ(node.transform().localScale(), glm::vec3(6.09375f, 6.09375f, 1));
 }
 
 TEST_F(UINodeExtensionsTest, CenterFitScaleWithNothingToFitLeavesTheNode) {
     engine::Node& node = ui.AddNode("Background", {0, 1920});
-    node.transform().localScale = {2, 2, 2};
+    node.transform().SetLocalScale({2, 2, 2});
     EXPECT_EQ(UINodeExtensions::CenterFitScale(&node, 0, 1920), std::nullopt);
     EXPECT_EQ(UINodeExtensions::CenterFitScale(&node, 1080, 0), std::nullopt);
     EXPECT_EQ(UINodeExtensions::CenterFitScale(&node), std::nullopt) << "a size delta without width";
     engine::Screen::SetSafeArea({0, 0, 1080, 0});
     EXPECT_EQ(UINodeExtensions::CenterFitScale(&node, 1080, 1920), std::nullopt);
-    EXPECT_EQ(node.transform().localScale, glm::vec3(2, 2, 2));
+    EXPECT_EQ(node.transform().localScale(), glm::vec3(2, 2, 2));
 
     EXPECT_EQ(UINodeExtensions::CenterFitScale(nullptr, 1080, 1920), std::nullopt);
     const engine::ui::Image* noImage = nullptr;

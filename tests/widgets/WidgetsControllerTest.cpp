@@ -196,8 +196,8 @@ TEST_F(WidgetsControllerTest, APushParentsTheStretchedPageUnderTheSafeAreaAndHan
     auto& rect = engine::ui::RectTransform::Of(*page);
     rect.sizeDelta = {300, 200};
     rect.anchoredPosition = {15, 25};
-    page->transform().localPosition = {4, 5, 6};
-    page->transform().localScale = {2, 3, 1};
+    page->transform().SetLocalPosition({4, 5, 6});
+    page->transform().SetLocalScale({2, 3, 1});
 
     stack->PushPage(page, false, true);
 
@@ -205,8 +205,8 @@ TEST_F(WidgetsControllerTest, APushParentsTheStretchedPageUnderTheSafeAreaAndHan
     EXPECT_EQ(rect.offsetMin(), glm::vec2(0, 0));
     EXPECT_EQ(rect.offsetMax(), glm::vec2(0, 0));
     EXPECT_EQ(rect.size(), engine::ui::RectTransform::Of(*scene.safeArea).size());
-    EXPECT_EQ(page->transform().localPosition, glm::vec3(0, 0, 0));
-    EXPECT_EQ(page->transform().localScale, glm::vec3(1, 1, 1));
+    EXPECT_EQ(page->transform().localPosition(), glm::vec3(0, 0, 0));
+    EXPECT_EQ(page->transform().localScale(), glm::vec3(1, 1, 1));
     RecordingPage* controller = PageStackTestScene::ControllerOf(page);
     EXPECT_EQ(controller->widgetsController.Get(), stack);
     EXPECT_FALSE(controller->backable);

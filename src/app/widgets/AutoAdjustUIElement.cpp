@@ -11,7 +11,7 @@ void AutoAdjustUIElement::Start() {
         return;
     }
     if (!UINodeUtils::Approximately(scale, 1.0f)) {
-        node().transform().localScale = {scale, scale, scale};
+        node().transform().SetLocalScale({scale, scale, scale});
     }
     if (width > 0 || height > 0) {
         glm::vec2& size = engine::ui::RectTransform::Of(node()).sizeDelta;

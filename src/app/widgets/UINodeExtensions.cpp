@@ -263,7 +263,7 @@ std::optional<glm::vec2> UINodeExtensions::CenterFitScale(engine::Node* node, fl
         height /= scaleFactor;
     }
     const glm::vec2 scale{width / originWidth, height / originHeight};
-    node->transform().localScale = {scale.x, scale.y, 1.0f};
+    node->transform().SetLocalScale({scale.x, scale.y, 1.0f});
     return scale;
 }
 

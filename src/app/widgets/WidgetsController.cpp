@@ -75,9 +75,8 @@ void WidgetsController::PushPage(engine::Node* page, bool backable, bool inactiv
     }
     engine::ui::RectTransform::Of(*page).StretchToParent();
     auto& transform = page->transform();
-    transform.localPosition = {0.0f, 0.0f, 0.0f};
-    transform.localScale.x = 1.0f;
-    transform.localScale.y = 1.0f;
+    transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
+    transform.SetLocalScale({1.0f, 1.0f, transform.localScale().z});
     if (inactiveBackStack) {
         for (const auto& below : _stack) {
             UINodeUtils::UpdateNodeActive(below.Get(), false);

@@ -6,6 +6,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/core/detail/Clock.h"
 #include "engine/core/detail/EngineContext.h"
 
@@ -80,6 +81,10 @@ void Application::Step() {
     MainThread::RunPending();
     context.delays.FireDue(now / 1'000'000);
     context.lifecycle.RunStarts();
+    for (int steps = context.time.TakeFixedSteps(Time::FIXED_STEP_NANOSECONDS, Time::MAXIMUM_FIXED_STEPS); steps > 0;
+         --steps) {
+        context.lifecycle.RunFixedUpdates();
+    }
     context.lifecycle.RunUpdates();
     context.routines.ResumeDue();
     context.lifecycle.RunLateUpdates();

@@ -16,8 +16,12 @@ enum class RuntimePlatform { Device, Editor, Other };
 // The application: its platform facts and the frame loop. One frame runs, in
 // this order: (0) the input fed since the last frame becomes current, (1)
 // main-thread work posted since the last frame, (2) due delays, (3) Start of
-// components not yet started, (4) Update, (5) routines whose wait is over,
-// (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
+// components not yet started, (3a) the fixed steps: for every whole
+// Time::fixedDeltaTime (0.02 s) of scaled time since the last step, at most
+// Time::MAXIMUM_FIXED_STEPS a frame (a longer backlog is dropped),
+// FixedUpdate of the started components in Update's order (rigid bodies
+// apply the moves asked of them there), (4) Update, (5) routines whose wait
+// is over, (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
 // destruction, (8) rendering when a renderer is attached. Between two frames
 // the real-time loop runs main-thread work as soon as it is posted (step (1)
 // of the next frame then finds less to do), so a completion never sits idle

@@ -167,6 +167,7 @@ void Node::Insert(std::unique_ptr<Node> node, Node* parent, Scene* scene) {
     node->_scene = parent ? nullptr : scene;
     Node* inserted = node.get();
     (parent ? parent->_children : scene->_roots).push_back(std::move(node));
+    inserted->_transform.Changed();
     detail::Context().lifecycle.StructureChanged();
     inserted->RefreshActive();
 }

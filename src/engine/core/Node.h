@@ -53,6 +53,10 @@ public:
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
 
+    // 0 to 31; ray casts can be limited to a set of layers.
+    int layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer & 31; }
+
     bool activeSelf() const { return _activeSelf; }
     bool activeInHierarchy() const { return _activeInHierarchy; }
     // Activation runs Awake/OnEnable (deactivation OnDisable and stops the
@@ -182,7 +186,7 @@ private:
     friend void Destroy(Node* node);
     friend void Destroy(Component* component);
 
-    explicit Node(std::string name) : _name(std::move(name)) {}
+    explicit Node(std::string name) : _name(std::move(name)), _transform(*this) {}
 
     void Attach(std::unique_ptr<Component> component);
     // Takes the node out of its parent's children (or its scene's roots).
@@ -213,6 +217,7 @@ private:
 
     std::string _name;
     std::string _tag = "Untagged";
+    int _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     Transform _transform;

@@ -22,6 +22,12 @@ public:
     static void SetTimeScale(float scale);
 
     static constexpr float MAXIMUM_DELTA_TIME = 1.0f / 3.0f;
+
+    // Scaled seconds of one fixed step (Application's frame order).
+    static constexpr float fixedDeltaTime() { return FIXED_STEP_NANOSECONDS / 1e9f; }
+    static constexpr long long FIXED_STEP_NANOSECONDS = 20'000'000;
+    // The most fixed steps one frame runs.
+    static constexpr int MAXIMUM_FIXED_STEPS = 17;
 };
 
 }  // namespace engine

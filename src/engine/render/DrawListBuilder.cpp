@@ -40,9 +40,24 @@ PixelBox PreserveAspect(PixelBox box, const Sprite& sprite, glm::vec2 pivot) {
 }  // namespace
 
 void DrawListBuilder::Build(DrawList& list) {
+    auto canvases = ui::Canvas::SortedCanvases();
+    // The cameras draw those, as quads of the scene.
+    std::erase_if(canvases, [](const ui::Canvas* canvas) {
+        return canvas->rootCanvas().renderMode == ui::Canvas::RenderMode::WorldSpace;
+    });
+    BuildFrom(canvases, static_cast<float>(Screen::Height()), list);
+}
+
+void DrawListBuilder::BuildCanvas(ui::Canvas& canvas, float height, DrawList& list) {
+    auto canvases = ui::Canvas::SortedCanvases();
+    std::erase_if(canvases, [&](const ui::Canvas* other) { return &other->rootCanvas() != &canvas; });
+    BuildFrom(canvases, height, list);
+}
+
+void DrawListBuilder::BuildFrom(const std::vector<ui::Canvas*>& canvases, float height, DrawList& list) {
     list.clear();
-    _frameHeight = static_cast<float>(Screen::Height());
-    for (ui::Canvas* canvas : ui::Canvas::SortedCanvases()) {
+    _frameHeight = height;
+    for (ui::Canvas* canvas : canvases) {
         Node& root = canvas->node();
         Visit(root, PlacementOf(root), true, list);
     }
@@ -53,7 +68,7 @@ DrawListBuilder::Placement DrawListBuilder::PlacementOf(const Node& node) {
     for (const Node* up = &node; up; up = up->parent()) {
         chain.push_back(up);
     }
-    // From the top of the UI tree: its lower-left corner is the screen's origin.
+    // From the top of the UI tree: its lower-left corner is its canvas area's origin.
     auto top = chain.rbegin();
     while (top != chain.rend() && !ui::RectTransform::Find(*top)) {
         ++top;
@@ -64,10 +79,12 @@ DrawListBuilder::Placement DrawListBuilder::PlacementOf(const Node& node) {
     }
     const auto& rect = *ui::RectTransform::Find(*top);
     const auto* canvas = (*top)->GetComponent<ui::Canvas>();
-    float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    bool world = canvas && canvas->renderMode == ui::Canvas::RenderMode::WorldSpace;
+    float scale = canvas && !world ? canvas->scaleFactor() : 1.0f;
+    Rect area = canvas ? canvas->pixelRect() : Rect{};
     placement.rect = rect.rect();
     placement.pixelsPerUnit = {scale, scale};
-    placement.origin = -glm::vec2(placement.rect.x, placement.rect.y) * scale;
+    placement.origin = glm::vec2(area.x, area.y) - glm::vec2(placement.rect.x, placement.rect.y) * scale;
     placement.grouped = (*top)->GetComponent<ui::CanvasGroup>() != nullptr;
     for (auto below = top + 1; below != chain.rend(); ++below) {
         placement = Child(placement, **below);
@@ -86,7 +103,7 @@ DrawListBuilder::Placement DrawListBuilder::Child(const Placement& parent, const
     glm::vec2 pivot = rect->PivotIn(parent.rect);
     placement.rect = {-rect->pivot.x * size.x, -rect->pivot.y * size.y, size.x, size.y};
     placement.origin = parent.origin + pivot * parent.pixelsPerUnit;
-    placement.pixelsPerUnit = parent.pixelsPerUnit * glm::vec2(child.transform().localScale);
+    placement.pixelsPerUnit = parent.pixelsPerUnit * glm::vec2(child.transform().localScale());
     return placement;
 }
 

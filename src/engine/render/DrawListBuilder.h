@@ -9,6 +9,7 @@
 #include "engine/render/DrawList.h"
 
 namespace engine::ui {
+class Canvas;
 class Graphic;
 class Image;
 class RectTransform;
@@ -18,14 +19,19 @@ namespace engine::render {
 
 // Turns the canvases of the loaded scenes into drawing commands for a frame
 // of the screen's size: the canvases that sort apart in the order
-// Canvas::SortedCanvases gives, each with its nodes in tree order (parents
-// below children). Inactive nodes, disabled components
+// Canvas::SortedCanvases gives (but those of world space canvases, which the
+// cameras draw; a screen space camera canvas over its camera's viewport),
+// each with its nodes in tree order (parents below children). Inactive
+// nodes, disabled components
 // and fully transparent graphics add nothing. Rects are placed top-down
 // from their parents' (what RectTransform::ScreenRect gives, without walking
 // up the tree for every node). Main thread.
 class DrawListBuilder {
 public:
     void Build(DrawList& list);
+    // The commands of one world space canvas's tree, for a picture of its
+    // plane (Canvas::pixelRect) that is height pixels high.
+    void BuildCanvas(ui::Canvas& canvas, float height, DrawList& list);
 
 private:
     // Where a node's rect lies on the screen: its own rect (pivot at the
@@ -41,6 +47,7 @@ private:
     static Placement PlacementOf(const Node& node);
     static Placement Child(const Placement& parent, const Node& child);
 
+    void BuildFrom(const std::vector<ui::Canvas*>& canvases, float height, DrawList& list);
     void Visit(Node& node, const Placement& placement, bool canvasRoot, DrawList& out);
     void AddGraphic(const ui::Graphic& graphic, const Placement& placement, DrawList& out) const;
     ImageDraw MakeImage(const ui::Image& image, const Placement& placement, ui::Color color) const;

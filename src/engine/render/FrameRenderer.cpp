@@ -8,8 +8,11 @@
 #include "engine/core/ChangeCounter.h"
 #include "engine/core/Screen.h"
 #include "engine/render/CanvasCompositor.h"
+#include "engine/render/CanvasTexturePainter.h"
 #include "engine/render/DrawListBuilder.h"
+#include "engine/render/SceneRasterizer.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene3d/Camera.h"
 
 namespace engine::render {
 namespace {
@@ -63,12 +66,17 @@ struct FrameRenderer::Impl {
     DrawList drawnCommands;
     std::unique_ptr<Texture2D> frame;
     cairo_surface_t* surface = nullptr;
-    CameraPass cameraPass;
+    SceneRasterizer cameras;
+    CanvasTexturePainter canvasPainter;
     std::uint64_t drawCount = 0;
     // The change count right after the last draw (which itself wrote the frame).
     std::uint64_t drawnAtChange = 0;
 
-    Impl() : frame(std::make_unique<Texture2D>(std::max(Screen::Width(), 1), std::max(Screen::Height(), 1))) {}
+    explicit Impl(int rasterThreads)
+        : frame(std::make_unique<Texture2D>(std::max(Screen::Width(), 1), std::max(Screen::Height(), 1))),
+          cameras(rasterThreads) {
+        cameras.SetCanvasPainter([this](ui::Canvas& canvas, Texture2D& into) { canvasPainter.Paint(canvas, into); });
+    }
 
     ~Impl() {
         if (surface) {
@@ -98,10 +106,11 @@ struct FrameRenderer::Impl {
     void Draw(int width, int height) {
         Resize(width, height);
         cairo_t* cr = cairo_create(surface);
-        if (cameraPass) {
+        // A 2-D scene without cameras skips the frame's trip through the texture.
+        if (!scene3d::Camera::allCameras().empty()) {
             std::fill_n(reinterpret_cast<Color32*>(frame->Pixels().data()),
                         static_cast<std::size_t>(width) * static_cast<std::size_t>(height), OPAQUE_BLACK);
-            cameraPass(*frame);
+            cameras.RenderCameras(*frame);
             Import(*frame, surface);
         } else {
             cairo_set_source_rgb(cr, 0, 0, 0);
@@ -116,7 +125,7 @@ struct FrameRenderer::Impl {
     }
 };
 
-FrameRenderer::FrameRenderer() : _impl(std::make_unique<Impl>()) {}
+FrameRenderer::FrameRenderer(int rasterThreads) : _impl(std::make_unique<Impl>(rasterThreads)) {}
 
 FrameRenderer::~FrameRenderer() = default;
 
@@ -133,10 +142,5 @@ void FrameRenderer::RenderFrame() {
 const Texture2D& FrameRenderer::Frame() const { return *_impl->frame; }
 
 std::uint64_t FrameRenderer::DrawCount() const { return _impl->drawCount; }
-
-void FrameRenderer::SetCameraPass(CameraPass pass) {
-    _impl->cameraPass = std::move(pass);
-    ChangeCounter::Bump();
-}
 
 }  // namespace engine::render

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "engine/core/Renderer.h"
@@ -10,8 +9,10 @@
 namespace engine::render {
 
 // Draws the loaded scenes into one RGBA frame at the screen's pixel size
-// (engine::Screen): the enabled cameras that film into the frame first, then
-// the root canvases in sorting order on top. A frame in which nothing drawn
+// (engine::Screen): the enabled cameras first (SceneRasterizer: those with a
+// target texture into it, then those that film into the frame, over opaque
+// black, world space canvases among their scenes' quads), then the screen
+// space root canvases in sorting order on top. A frame in which nothing drawn
 // changed is not drawn again: the ChangeCounter did not move, the screen
 // size is the same and the canvases give the same drawing commands as last
 // time (which catches the plain fields, colours and rect values, that are
@@ -19,13 +20,8 @@ namespace engine::render {
 // (ScreenCapture) at the end of each call. Main thread.
 class FrameRenderer : public Renderer {
 public:
-    // Films the scene's cameras into the frame (opaque black when it is
-    // called, rows top first), before the canvases are drawn over it. What
-    // it films changing must move the ChangeCounter, or the frame is not
-    // drawn again.
-    using CameraPass = std::function<void(Texture2D& frame)>;
-
-    FrameRenderer();
+    // rasterThreads: the threads the cameras are drawn with (SceneRasterizer).
+    explicit FrameRenderer(int rasterThreads = 1);
     ~FrameRenderer() override;
 
     void RenderFrame() override;
@@ -35,9 +31,6 @@ public:
 
     // How many frames were actually drawn; the window uploads the frame when this moves.
     std::uint64_t DrawCount() const;
-
-    // Null leaves the frame black below the canvases.
-    void SetCameraPass(CameraPass pass);
 
 private:
     struct Impl;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/ChangeCounter.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-
-#include "engine/core/ChangeCounter.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 
@@ -80,6 +80,25 @@ const Canvas& Canvas::rootCanvas() const {
 }
 
 float Canvas::scaleFactor() const { return rootCanvas()._scaleFactor; }
+
+Rect Canvas::pixelRect() const {
+    const Canvas& root = rootCanvas();
+    if (root.renderMode == RenderMode::WorldSpace) {
+        const RectTransform* area = RectTransform::Find(&root.node());
+        glm::vec2 size = area ? glm::max(area->sizeDelta, glm::vec2(0.0f)) : glm::vec2(0.0f);
+        return {0.0f, 0.0f, size.x, size.y};
+    }
+    const scene3d::Camera* camera = root.worldCamera.Get();
+    if (root.renderMode == RenderMode::ScreenSpaceCamera && camera && !camera->targetTexture()) {
+        return camera->pixelRect();
+    }
+    return {0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+scene3d::Camera* Canvas::eventCamera() const {
+    scene3d::Camera* camera = rootCanvas().worldCamera.Get();
+    return camera ? camera : scene3d::Camera::main();
+}
 
 void Canvas::SetScaleFactor(float value) {
     if (value > 0.0f && value != _scaleFactor) {

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Ref.h"
+#include "engine/scene3d/Camera.h"
 
 namespace engine::ui {
 
@@ -13,8 +16,27 @@ namespace engine::ui {
 // sorting, draws its tree apart from the canvas around it: canvases with a
 // higher sorting order are on top, and of equal orders the later one in the
 // tree. A nested canvas without override sorting is drawn with its parent's.
+// The render mode of a root canvas says where it is: over the whole screen
+// (overlay), over its camera's viewport (screen space camera, drawn after
+// that camera's picture; without a camera it is an overlay), or in the 3-D
+// scene (world space): a rect of its own size in its node's XY plane, drawn
+// as a quad by the cameras and hit by rays through the event camera.
 class Canvas : public Component {
 public:
+    enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    // The camera of a screen space camera canvas, and the camera whose rays
+    // hit a world space canvas (the main camera when null).
+    Ref<scene3d::Camera> worldCamera;
+
+    // The root canvas's area in its tree's "screen" space: screen pixels for
+    // the screen space modes, and for a world space canvas its own plane in
+    // canvas units with the origin at the rect's lower-left corner.
+    Rect pixelRect() const;
+    // The camera whose rays reach a world space canvas; null when none.
+    scene3d::Camera* eventCamera() const;
+
     float scaleFactor() const;
     void SetScaleFactor(float value);
 

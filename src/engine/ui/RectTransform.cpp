@@ -4,10 +4,17 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine::ui {
+namespace {
+
+// A world space canvas is measured in its own units.
+float CanvasUnitsToPixels(const Canvas& canvas) {
+    return canvas.renderMode == Canvas::RenderMode::WorldSpace ? 1.0f : canvas.scaleFactor();
+}
+
+}  // namespace
 
 RectTransform& RectTransform::Of(Node& node) { return node.GetOrAddExtension<RectTransform>(); }
 
@@ -50,8 +57,9 @@ glm::vec2 RectTransform::ParentSize() const {
 
 glm::vec2 RectTransform::size() const {
     if (IsRootCanvas()) {
-        float scale = node().GetComponent<Canvas>()->scaleFactor();
-        return glm::vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())) / scale;
+        const Canvas& canvas = *node().GetComponent<Canvas>();
+        Rect area = canvas.pixelRect();
+        return glm::vec2(area.width, area.height) / CanvasUnitsToPixels(canvas);
     }
     return SizeIn(ParentSize());
 }
@@ -85,13 +93,17 @@ glm::vec2 RectTransform::PivotIn(const Rect& area) const {
 glm::vec2 RectTransform::ToScreen(glm::vec2 point) const {
     const RectTransform* parent = Parent();
     if (IsRootCanvas() || !parent) {
-        // The top of the UI tree: its lower-left corner is the screen's origin.
+        // The top of the UI tree: its lower-left corner is its canvas area's origin.
         Rect area = rect();
-        float scale = IsRootCanvas() ? node().GetComponent<Canvas>()->scaleFactor() : 1.0f;
-        return (point - glm::vec2(area.x, area.y)) * scale;
+        if (!IsRootCanvas()) {
+            return point - glm::vec2(area.x, area.y);
+        }
+        const Canvas& canvas = *node().GetComponent<Canvas>();
+        Rect pixels = canvas.pixelRect();
+        return glm::vec2(pixels.x, pixels.y) + (point - glm::vec2(area.x, area.y)) * CanvasUnitsToPixels(canvas);
     }
     const Transform& placement = node().transform();
-    glm::vec3 turned = placement.localRotation * (glm::vec3(point, 0.0f) * placement.localScale);
+    glm::vec3 turned = placement.localRotation() * (glm::vec3(point, 0.0f) * placement.localScale());
     return parent->ToScreen(PivotInParent() + glm::vec2(turned));
 }
 

@@ -12,11 +12,14 @@ namespace engine::ui {
 // The UI layout of a node inside its parent's rect: the anchors (fractions
 // of the parent rect, 0 = left/bottom, 1 = right/top), the pivot (fraction
 // of this rect), the pivot's position relative to the anchors and the size
-// relative to the anchors. A root canvas's rect is the screen divided by the
-// canvas's scale factor, whatever its own values. Below the root canvas each
-// rect is scaled and rotated about its pivot by its transform's local scale
-// and rotation (seen straight on: a tilt out of the screen's plane narrows
-// the rect); the transform's local position is not used by UI layout.
+// relative to the anchors. A root canvas's rect is its area (Canvas::pixelRect:
+// the screen or its camera's viewport) divided by the canvas's scale factor,
+// whatever its own values; a world space canvas keeps its own size. "Screen"
+// positions in a world space canvas's tree are points of its plane
+// (Canvas::pixelRect). Below the root canvas each rect is scaled and rotated
+// about its pivot by its transform's local scale and rotation (seen straight
+// on: a tilt out of the screen's plane narrows the rect); the transform's
+// local position is not used by UI layout.
 class RectTransform final : public NodeExtension {
 public:
     // The node's rect, added (centred, 100 x 100) when it has none.

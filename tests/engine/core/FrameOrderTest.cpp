@@ -22,6 +22,7 @@ using ::testing::ElementsAre;
 struct Stepper : Component {
     Journal* journal = nullptr;
     void Start() override { journal->push_back("3 Start"); }
+    void FixedUpdate() override { journal->push_back("3a FixedUpdate"); }
     void Update() override { journal->push_back("4 Update"); }
     void LateUpdate() override { journal->push_back("6 LateUpdate"); }
 };
@@ -65,7 +66,7 @@ TEST(FrameOrderTest, OneFrameRunsItsStepsInOrder) {
 
     loop.Step();
     Application::SetRenderer(nullptr);
-    EXPECT_THAT(journal, ElementsAre("1 posted", "2 delay", "3 Start", "4 Update", "5 routine", "6 LateUpdate",
+    EXPECT_THAT(journal, ElementsAre("1 posted", "2 delay", "3 Start", "3a FixedUpdate", "4 Update", "5 routine", "6 LateUpdate",
                                      "7 end of frame", "7 freed", "8 render"));
 }
 

@@ -32,7 +32,7 @@ TEST_F(NodeTest, StartsUntaggedActiveAndAtTheOrigin) {
     EXPECT_TRUE(root->activeSelf());
     EXPECT_TRUE(root->activeInHierarchy());
     EXPECT_EQ(root->scene(), &SceneManager::ActiveScene());
-    EXPECT_EQ(root->transform().localScale, glm::vec3(1, 1, 1));
+    EXPECT_EQ(root->transform().localScale(), glm::vec3(1, 1, 1));
 }
 
 TEST_F(NodeTest, FindFollowsChildPathsIncludingInactiveNodes) {

@@ -54,7 +54,7 @@ TEST_F(ChangeTrackingTest, EveryDrawnChangeDrawsOneNewFrame) {
         {"active flag", [&] { text.node().SetActive(false); }},
         {"rect position", [&] { ui::RectTransform::Of(image.node()).anchoredPosition.x += 3; }},
         {"rect size", [&] { ui::RectTransform::Of(image.node()).sizeDelta.y -= 5; }},
-        {"scale", [&] { image.node().transform().localScale.x = 0.5f; }},
+        {"scale", [&] { image.node().transform().SetLocalScale({0.5f, 1.0f, 1.0f}); }},
         {"canvas group", [&] { group.alpha = 0.5f; }},
         {"sibling order", [&] { image.node().SetAsLastSibling(); }},
         {"texture content", [&] { texture->SetPixel(0, 0, GREEN); }},

@@ -41,10 +41,10 @@ TEST_F(CompositorTest, ImagesFillTheirScreenRectThroughAnchorsPivotsAndScales) {
     columnRect.pivot = {0.25f, 0.75f};
     columnRect.anchoredPosition = {12, -30};
     columnRect.sizeDelta = {-20, 10};
-    column.transform().localScale = {1.5f, 0.8f, 1.0f};
+    column.transform().SetLocalScale({1.5f, 0.8f, 1.0f});
     Node& cell = ui->AddNode("Cell", {64, 48}, {-20, 36}, &column);
     ui::RectTransform::Of(cell).pivot = {1.0f, 0.0f};
-    cell.transform().localScale = {0.5f, 2.0f, 1.0f};
+    cell.transform().SetLocalScale({0.5f, 2.0f, 1.0f});
     cell.AddComponent<ui::Image>()->color = {0, 1, 0, 1};
     Draw();
 

@@ -164,7 +164,7 @@ const RoutingCase ROUTING_CASES[] = {
          // turned by 45 degrees that corner is gone, though the tap is still
          // inside the turned square's upright bounds.
          auto& over = t.AddButton("Over", {200, 200}, {80, 80});
-         over.node().transform().localRotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
+         over.node().transform().SetLocalRotation(glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1)));
      },
      "Under"},
     {"GroupThatBlocksNoRaycasts",

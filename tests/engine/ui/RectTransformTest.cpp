@@ -86,7 +86,7 @@ TEST_F(RectTransformTest, LaysOutInsideItsParent) {
 
 TEST_F(RectTransformTest, NestedRectsFollowTheirParentsScale) {
     Node& outer = ui.AddNode("Outer", {400, 400}, {100, 0});
-    outer.transform().localScale = {0.5f, 0.5f, 1};
+    outer.transform().SetLocalScale({0.5f, 0.5f, 1});
     Node& inner = ui.AddNode("Inner", {0, 0}, {0, 0}, &outer);
     RectTransform::Of(inner).StretchToParent();
     Node& corner = ui.AddNode("Corner", {100, 100}, {0, 0}, &inner);
@@ -106,9 +106,9 @@ TEST_F(RectTransformTest, TurnedAndScaledRectsGiveTheirScreenQuad) {
     // A 200 x 100 dial at the centre, turned a quarter anticlockwise, with a
     // knob near its right end drawn twice as large.
     Node& dial = ui.AddNode("Dial", {200, 100});
-    dial.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    dial.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
     Node& knob = ui.AddNode("Knob", {20, 20}, {80, 0}, &dial);
-    knob.transform().localScale = {2, 2, 1};
+    knob.transform().SetLocalScale({2, 2, 1});
 
     const glm::vec2 expected[] = {{590, 860}, {490, 860}, {490, 1060}, {590, 1060}};
     auto corners = RectTransform::Of(dial).ScreenCorners();
@@ -129,7 +129,7 @@ TEST_F(RectTransformTest, TurnedAndScaledRectsGiveTheirScreenQuad) {
     EXPECT_FALSE(RectTransform::Of(knob).ContainsScreenPoint({620, 960}));  // where it sits unturned
 
     // A mirrored rect still holds the points inside it.
-    knob.transform().localScale = {-2, 2, 1};
+    knob.transform().SetLocalScale({-2, 2, 1});
     EXPECT_TRUE(RectTransform::Of(knob).ContainsScreenPoint({540, 1040}));
     EXPECT_FALSE(RectTransform::Of(knob).ContainsScreenPoint({540, 1070}));
 }

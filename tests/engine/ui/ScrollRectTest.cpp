@@ -225,7 +225,7 @@ TEST_F(ScrollRectTest, DragMovesByTheContentsUnitsOnScaledCanvasesAndNodes) {
     scroll.SetVerticalNormalizedPosition(0.5f);
     EXPECT_FLOAT_EQ(ContentY(), 400);
 
-    scroll.node().transform().localScale = {0.5f, 0.5f, 1};
+    scroll.node().transform().SetLocalScale({0.5f, 0.5f, 1});
     DragBy({1080, 1920}, {0, 100});
     EXPECT_FLOAT_EQ(ContentY(), 500);
 }

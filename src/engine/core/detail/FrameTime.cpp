@@ -20,4 +20,14 @@ void FrameTime::Begin(std::int64_t nowNanoseconds) {
     ++_frameCount;
 }
 
+int FrameTime::TakeFixedSteps(std::int64_t stepNanoseconds, int maximum) {
+    std::int64_t due = (_scaledNanoseconds - _fixedNanoseconds) / stepNanoseconds;
+    if (due > maximum) {
+        _fixedNanoseconds = _scaledNanoseconds - (_scaledNanoseconds - _fixedNanoseconds) % stepNanoseconds;
+        return maximum;
+    }
+    _fixedNanoseconds += due * stepNanoseconds;
+    return static_cast<int>(due);
+}
+
 }  // namespace engine::detail

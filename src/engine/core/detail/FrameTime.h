@@ -18,6 +18,11 @@ public:
     std::int64_t UnscaledNanoseconds() const { return _unscaledNanoseconds; }
     int frameCount() const { return _frameCount; }
 
+    // The fixed steps due in this frame: whole steps of scaled time not yet
+    // stepped, at most maximum; a longer backlog is dropped so a slow frame
+    // does not make the next one slower still.
+    int TakeFixedSteps(std::int64_t stepNanoseconds, int maximum);
+
     float timeScale() const { return _timeScale; }
     void SetTimeScale(float scale) { _timeScale = scale < 0 ? 0 : scale; }
 
@@ -25,6 +30,7 @@ private:
     std::int64_t _lastFrameStart;
     std::int64_t _scaledNanoseconds = 0;
     std::int64_t _unscaledNanoseconds = 0;
+    std::int64_t _fixedNanoseconds = 0;  // scaled time covered by fixed steps
     float _deltaTime = 0;
     float _unscaledDeltaTime = 0;
     float _timeScale = 1;

@@ -133,6 +133,14 @@ void Lifecycle::RunStarts() {
     }
 }
 
+void Lifecycle::RunFixedUpdates() {
+    for (Component* component : FrameComponents()) {
+        if (component->_started && component->_onEnabledCalled) {
+            Call(*component, &Component::FixedUpdate, "FixedUpdate");
+        }
+    }
+}
+
 void Lifecycle::RunUpdates() {
     for (Component* component : FrameComponents()) {
         if (component->_started && component->_onEnabledCalled) {

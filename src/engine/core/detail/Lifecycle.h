@@ -49,6 +49,7 @@ public:
     }
 
     void RunStarts();
+    void RunFixedUpdates();
     void RunUpdates();
     void RunLateUpdates();
 
