@@ -148,7 +148,8 @@ TEST_F(NewLoginPageTest, RefusedConsentRequestsNothingAndGrantedConsentTicksTheB
 
     EXPECT_FALSE(DialogNode()->activeSelf());
     EXPECT_TRUE(page->checkPrivacyAnimator->enabled());
-    EXPECT_TRUE(page->checkPrivacyAnimator->IsPlaying());
+    loop.Step(3, 0.05);
+    EXPECT_NEAR(page->checkPrivacyAnimator->stateTime(), 0.15f, 1e-4f) << "played from its start";
     EXPECT_FALSE(page->privacyCheckBox->isOn());
     EXPECT_FALSE(page->loadingDialog->activeSelf()) << "a request would show the loading overlay at once";
 

@@ -111,7 +111,7 @@ void NewLoginPageController::Start() {
     if (InputField* code = verifyCodeInputField.Get()) {
         code->characterLimit = VERIFY_CODE_CHAR_LIMITS;
     }
-    if (AttentionShake* attention = checkPrivacyAnimator.Get()) {
+    if (engine::scene3d::Animator* attention = checkPrivacyAnimator.Get()) {
         attention->SetEnabled(false);
     }
     UINodeUtils::UpdateNodeActive(backButton.Get(), true);
@@ -228,7 +228,7 @@ void NewLoginPageController::OnPrivacyResult(bool granted) {
     if (NewPrivacyDialogController* dialog = privacyDialogController.Get()) {
         dialog->node().SetActive(false);
     }
-    AttentionShake* attention = checkPrivacyAnimator.Get();
+    engine::scene3d::Animator* attention = checkPrivacyAnimator.Get();
     if (granted) {
         if (privacyCheckBox) {
             privacyCheckBox->SetIsOn(true);
@@ -238,7 +238,7 @@ void NewLoginPageController::OnPrivacyResult(bool granted) {
         }
     } else if (attention) {
         attention->SetEnabled(true);
-        attention->Restart();
+        attention->Play(attention->currentState());
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include "app/account/UserInfo.h"
 #include "app/startup/NewPrivacyDialogController.h"
-#include "app/widgets/AttentionShake.h"
 #include "app/widgets/BasePageController.h"
 #include "app/widgets/EditText.h"
 #include "engine/core/Event.h"
@@ -19,6 +18,7 @@
 #include "engine/core/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/scene3d/Animator.h"
 #include "engine/ui/Toggle.h"
 
 namespace ktplox {
@@ -46,7 +46,8 @@ public:
     engine::Ref<engine::ui::Button> loginButton;  // optional
     engine::Ref<NewPrivacyDialogController> privacyDialogController;
     engine::Ref<engine::ui::Toggle> privacyCheckBox;
-    engine::Ref<AttentionShake> checkPrivacyAnimator;
+    // Draws the eye to the consent box after a refusal.
+    engine::Ref<engine::scene3d::Animator> checkPrivacyAnimator;
     engine::Ref<engine::Node> backButton;
     engine::Ref<engine::Node> scrollPage;  // optional
     engine::Ref<engine::Node> verifyCodePage;

@@ -8,8 +8,11 @@
 #include "app/scenes/UIBuild.h"
 #include "app/startup/EasyLoginDialogController.h"
 #include "app/startup/NewPrivacyDialogController.h"
-#include "app/widgets/AttentionShake.h"
 #include "app/widgets/EditText.h"
+#include <cmath>
+#include <numbers>
+
+#include "engine/scene3d/Animator.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -113,6 +116,22 @@ ui::Toggle* AddConsentBox(Node* parent, glm::vec2 position, const std::function<
     return box;
 }
 
+// Shakes the node sideways for half a second from the start of its one
+// state, then leaves it where the template put it.
+engine::scene3d::Animator* AddAttentionShake(Node& node) {
+    auto* animator = node.AddComponent<engine::scene3d::Animator>();
+    const glm::vec2 rest = ui::RectTransform::Of(node).anchoredPosition;
+    animator->AddState("Attention", [rest](Node& shaken, float time) {
+        constexpr float DURATION = 0.5f;
+        constexpr float AMPLITUDE = 16.0f;
+        constexpr float CYCLES = 3.0f;
+        const float progress = std::fmin(time / DURATION, 1.0f);
+        const float wave = std::sin(progress * CYCLES * 2.0f * std::numbers::pi_v<float>);
+        ui::RectTransform::Of(shaken).anchoredPosition = rest + glm::vec2(AMPLITUDE * (1.0f - progress) * wave, 0.0f);
+    });
+    return animator;
+}
+
 // Six cells under "VerifyCodeGroup", each a button with its digit "Text" and cursor mark "Blink".
 void AddVerifyCodeCells(Node* field) {
     Node* group = AddRect(NewLoginPageController::VERIFY_CODE_GROUP_NODE, field, {900, 150});
@@ -165,7 +184,7 @@ void BuildNewLoginPage(Node& root) {
         page, {-40, -120}, [controller] { controller->OnPrivacyButtonClick(); },
         [controller] { controller->OnPermissionButtonClick(); });
     controller->privacyCheckBox = box;
-    controller->checkPrivacyAnimator = box->node().AddComponent<AttentionShake>();
+    controller->checkPrivacyAnimator = AddAttentionShake(box->node());
 
     controller->verifyCodePage = AddVerifyCodePanel(root, controller);
     controller->privacyDialogController = AddLoginPrivacyDialog(root);
