@@ -40,8 +40,10 @@ function(ktplox_tests label)
   target_compile_definitions(${name} PRIVATE
     KTPLOX_ASSETS_DIR="${KTPLOX_ASSETS_DIR}"
     KTPLOX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/data")
+  # Suites that draw text meet fontconfig's once-a-process loss.
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${label}
+               ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt"
     DISCOVERY_TIMEOUT 60)
   if(NOT ARG_SEPARATE_PROCESSES_ONLY)
     add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=13)

@@ -32,11 +32,20 @@ Reply InitAnswer(const Server& server, const RecordedRequest& request) {
     });
 }
 
+Reply RegIdAnswer(const RecordedRequest& request) {
+    const std::optional<nlohmann::ordered_json> body = request.JsonBody();
+    if (!body || !HasTexts(*body, {"channel", "client", "devId", "ver", "regId", "manufacture"})) {
+        return Reply::Api(INVALID_PARAMETERS_CODE, "参数错误");
+    }
+    return Reply::Api(Reply::SUCCESS_CODE, "success");
+}
+
 }  // namespace
 
 void AddStartupEndpoints(Server& server) {
     server.Handle("POST", std::string(API_BASE_PATH) + "/init",
                   [&server](const RecordedRequest& request) { return InitAnswer(server, request); });
+    server.Handle("POST", std::string(API_BASE_PATH) + "/regId", RegIdAnswer);
     server.Handle("GET", PRIVACY_PAGE_PATH, [](const RecordedRequest&) {
         return Reply::Raw("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>ktplox</title></head>"
                           "<body><p>ktplox development server: privacy terms.</p></body></html>",

@@ -17,8 +17,9 @@ struct StartupData {
 // Envelope code for a request whose body lacks what the endpoint needs.
 inline constexpr int INVALID_PARAMETERS_CODE = 4000;
 
-// POST "/talmorith/init" (start-up data: privacy terms, the caller's address)
-// and GET "/privacy.html".
+// POST "/talmorith/init" (start-up data: privacy terms, the caller's address),
+// POST "/talmorith/regId" (a push registration id, recorded only) and GET
+// "/privacy.html".
 void AddStartupEndpoints(Server& server);
 
 }  // namespace devserver

@@ -79,11 +79,35 @@ void DesktopWindow::PollEvents() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             engine::Application::Quit();
-        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            Resized(event.window.data1, event.window.data2);
+        } else if (event.type == SDL_WINDOWEVENT) {
+            WindowChanged(event.window);
         } else {
             _input.Handle(event, _width, _height);
         }
+    }
+}
+
+// Minimising is the desktop's way of going to the background; focus comes
+// and goes as on a phone when a system dialog shows.
+void DesktopWindow::WindowChanged(const SDL_WindowEvent& change) {
+    switch (change.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Resized(change.data1, change.data2);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        engine::Application::PauseChanged().Invoke(true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        engine::Application::PauseChanged().Invoke(false);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        engine::Application::FocusChanged().Invoke(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        engine::Application::FocusChanged().Invoke(false);
+        break;
+    default:
+        break;
     }
 }
 

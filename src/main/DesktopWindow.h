@@ -31,6 +31,7 @@ public:
 
 private:
     void PollEvents();
+    void WindowChanged(const SDL_WindowEvent& change);
     void Resized(int width, int height);
     void UploadFrame();
 

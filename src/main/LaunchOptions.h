@@ -22,7 +22,7 @@ struct LaunchOptions {
     bool headless = false;
     std::filesystem::path script;
     std::filesystem::path shots;
-    // The first scene; empty for the built-in one.
+    // The first scene; empty for the start-up scene.
     std::string scene;
 
     // The arguments after the program name. Throws std::invalid_argument

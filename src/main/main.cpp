@@ -4,6 +4,7 @@
 // A headless run exits 0 when every line of the script held; otherwise it
 // prints FILE:LINE: why, and exits 1. Bad arguments exit 2.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/SceneNavigationUtils.h"
+#include "app/scenes/AppScenes.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/testing/Loop.h"
 #include "engine/io/Files.h"
@@ -30,14 +33,16 @@ namespace {
 
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 
-// Every scene the program can open by name; the first one unless --scene says otherwise.
+// Every scene the program can open by name: the app's, and the test pages
+// of the toolkit and the 3-D scenes.
 void RegisterScenes() {
+    ktplox::scenes::RegisterAppScenes();
     ktplox::ControlsTestScene::Register();
     ktplox::RoomTestScene::Register();
 }
 
 std::string FirstScene(const ktplox::LaunchOptions& options) {
-    return options.scene.empty() ? ktplox::ControlsTestScene::NAME : options.scene;
+    return options.scene.empty() ? ktplox::SceneNavigationUtils::SPLASH_SCENE_NAME : options.scene;
 }
 
 int RunWindow(const ktplox::LaunchOptions& options) {
@@ -47,6 +52,23 @@ int RunWindow(const ktplox::LaunchOptions& options) {
     ktplox::DesktopWindow window(session, options.width, options.height);
     window.Run();
     return EXIT_SUCCESS;
+}
+
+// Requests the app sent (reports, uploads, pictures fetched ahead) end
+// before the process does, so none exits with its answer on the way. Frames
+// go on meanwhile, for work that waits on the clock.
+void SettleRequests(engine::testing::Loop& loop) {
+    constexpr auto QUIET = std::chrono::seconds(3);
+    constexpr auto LIMIT = std::chrono::seconds(10);
+    constexpr auto REPLY_WAIT = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + LIMIT;
+    auto lastWork = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - lastWork < QUIET) {
+        if (engine::MainThread::WaitForWork(REPLY_WAIT)) {
+            lastWork = std::chrono::steady_clock::now();
+        }
+        loop.Step(1, ktplox::HeadlessScript::FRAME_SECONDS);
+    }
 }
 
 int RunHeadless(const ktplox::LaunchOptions& options) {
@@ -64,6 +86,7 @@ int RunHeadless(const ktplox::LaunchOptions& options) {
         ktplox::DesktopSession session(options.width, options.height, FirstScene(options));
         session.Host().SetErrorObserver([&script](const std::string& error) { script.ReportError(error); });
         failure = script.Run(loop);
+        SettleRequests(loop);
         session.Host().SetErrorObserver(nullptr);
     }
     if (failure) {

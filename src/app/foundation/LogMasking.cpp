@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> CREDENTIAL_NAMES = {"token", "accessToken", "refreshToken", "verifyCode"};
 constexpr std::string_view REQUEST_CODE_NAME = "code";
+constexpr std::string_view WX_AUTH_CODE_NAME = "wx_auth_code";
 
 }  // namespace
 
@@ -17,7 +18,15 @@ bool LogMasking::IsCredential(std::string_view name, Source source) {
             return true;
         }
     }
-    return source == Source::RequestBody && name == REQUEST_CODE_NAME;
+    switch (source) {
+    case Source::RequestBody:
+        return name == REQUEST_CODE_NAME;
+    case Source::HostMessage:
+        return name == REQUEST_CODE_NAME || name == WX_AUTH_CODE_NAME;
+    case Source::Answer:
+        break;
+    }
+    return false;
 }
 
 JSON LogMasking::Masked(const JSON& value, Source source) {

@@ -15,8 +15,10 @@ public:
     static constexpr const char* MASK = "******";
 
     // "code" is the SMS code in request bodies; in answers it is the
-    // envelope's result code, which the log must show.
-    enum class Source { RequestBody, Answer };
+    // envelope's result code, which the log must show. Host messages (the
+    // one-tap token, the WeChat authorisation) hide "code" and
+    // "wx_auth_code" as well.
+    enum class Source { RequestBody, Answer, HostMessage };
 
     static bool IsCredential(std::string_view name, Source source);
 

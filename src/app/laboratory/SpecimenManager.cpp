@@ -126,6 +126,8 @@ bool SpecimenManager::IsLoaded() const {
     return _isLoaded;
 }
 
+bool SpecimenManager::IsLoadedFor(std::string_view userId) const { return IsLoaded() && _loadedUserId == userId; }
+
 void SpecimenManager::SetLoaded(bool loaded) {
     std::lock_guard lock(_mutex);
     _isLoaded = loaded;

@@ -61,6 +61,8 @@ public:
 
     // A load has completed with at least one specimen.
     bool IsLoaded() const;
+    // Loaded, and the list belongs to that user.
+    bool IsLoadedFor(std::string_view userId) const;
     const std::vector<Specimen>& LoadedSpecimenList() const { return _loadedSpecimenList; }
     const Specimen& CurrentSpecimen() const { return _currentSpecimen; }
 

@@ -33,6 +33,9 @@ std::int64_t Application::NowMilliseconds() { return detail::Clock::NowNanosecon
 void Application::SetTargetFrameRate(int framesPerSecond) { detail::Context().targetFrameRate = framesPerSecond; }
 int Application::TargetFrameRate() { return detail::Context().targetFrameRate; }
 
+Event<bool>& Application::FocusChanged() { return detail::Context().focusChanged; }
+Event<bool>& Application::PauseChanged() { return detail::Context().pauseChanged; }
+
 void Application::Quit() { detail::Context().quitRequested = true; }
 bool Application::IsQuitRequested() { return detail::Context().quitRequested; }
 

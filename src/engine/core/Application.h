@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -45,6 +46,12 @@ public:
     // Frames per second the real-time loop aims at (30 until set); 0 or less runs unpaced.
     static void SetTargetFrameRate(int framesPerSecond);
     static int TargetFrameRate();
+
+    // Raised on the main thread by the platform: focus true when the app's
+    // window gains it, false when it loses it; pause true when the app goes
+    // to the background (minimised), false when it comes back.
+    static Event<bool>& FocusChanged();
+    static Event<bool>& PauseChanged();
 
     // Ends Run after the current frame.
     static void Quit();

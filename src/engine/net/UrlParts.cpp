@@ -29,6 +29,18 @@ std::string Lower(std::string text) {
     return text;
 }
 
+std::string FormDecode(std::string text) {
+    std::replace(text.begin(), text.end(), '+', ' ');
+    int length = 0;
+    char* decoded = curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &length);
+    if (!decoded) {
+        return {};
+    }
+    std::string value(decoded, static_cast<std::size_t>(length));
+    curl_free(decoded);
+    return value;
+}
+
 }  // namespace
 
 std::optional<UrlParts> UrlParts::Parse(const std::string& url, const std::string& base) {
@@ -56,5 +68,26 @@ bool UrlParts::IsLoopback() const {
 }
 
 std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+std::vector<std::pair<std::string, std::string>> QueryParameters(const std::string& url) {
+    std::vector<std::pair<std::string, std::string>> parameters;
+    const std::size_t start = url.find('?');
+    if (start == std::string::npos) {
+        return parameters;
+    }
+    const std::string query = url.substr(start + 1, url.find('#', start) - start - 1);
+    std::size_t begin = 0;
+    while (begin <= query.size()) {
+        const std::size_t end = std::min(query.find('&', begin), query.size());
+        const std::string pair = query.substr(begin, end - begin);
+        if (!pair.empty()) {
+            const std::size_t equals = pair.find('=');
+            parameters.emplace_back(FormDecode(pair.substr(0, equals)),
+                                    equals == std::string::npos ? std::string() : FormDecode(pair.substr(equals + 1)));
+        }
+        begin = end + 1;
+    }
+    return parameters;
+}
 
 }  // namespace engine::net

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine::net {
 
@@ -28,5 +30,10 @@ struct UrlParts {
 // The URL without its query and fragment, for log lines: queries carry ids
 // and signatures.
 std::string WithoutQuery(const std::string& url);
+
+// The query's name=value pairs in order, form-decoded ("+" a space, %XX a
+// byte), of any address with a "?", whatever its scheme; a pair without
+// "=" has an empty value. Empty without a query.
+std::vector<std::pair<std::string, std::string>> QueryParameters(const std::string& url);
 
 }  // namespace engine::net

@@ -51,6 +51,8 @@ public:
     SceneState scenes;
     RoutineScheduler routines;
     DelayScheduler delays;
+    Event<bool> focusChanged;
+    Event<bool> pauseChanged;
     Renderer* renderer = nullptr;
     int targetFrameRate = 30;
     bool quitRequested = false;

@@ -1,0 +1,13 @@
+#include "app/scenes/AppScenes.h"
+
+#include "app/foundation/SceneNavigationUtils.h"
+#include "engine/core/SceneManager.h"
+
+namespace ktplox::scenes {
+
+void RegisterAppScenes() {
+    engine::SceneManager::RegisterScene(SceneNavigationUtils::SPLASH_SCENE_NAME, BuildSplashScene);
+    engine::SceneManager::RegisterScene(SceneNavigationUtils::OBSERVATORY_SCENE_NAME, BuildObservatoryScene);
+}
+
+}  // namespace ktplox::scenes

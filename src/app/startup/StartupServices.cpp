@@ -1,0 +1,45 @@
+#include "app/startup/StartupServices.h"
+
+#include <utility>
+
+#include "app/startup/NoCampaignService.h"
+#include "app/startup/NoResourcePack.h"
+
+namespace ktplox {
+namespace {
+
+std::shared_ptr<ICampaignService>& CampaignSlot() {
+    static std::shared_ptr<ICampaignService> campaign;
+    return campaign;
+}
+
+std::shared_ptr<IResourcePack>& ResourcesSlot() {
+    static std::shared_ptr<IResourcePack> resources;
+    return resources;
+}
+
+}  // namespace
+
+ICampaignService& StartupServices::Campaign() {
+    auto& campaign = CampaignSlot();
+    if (!campaign) {
+        campaign = std::make_shared<NoCampaignService>();
+    }
+    return *campaign;
+}
+
+IResourcePack& StartupServices::Resources() {
+    auto& resources = ResourcesSlot();
+    if (!resources) {
+        resources = std::make_shared<NoResourcePack>();
+    }
+    return *resources;
+}
+
+void StartupServices::SetCampaign(std::shared_ptr<ICampaignService> campaign) { CampaignSlot() = std::move(campaign); }
+
+void StartupServices::SetResources(std::shared_ptr<IResourcePack> resources) {
+    ResourcesSlot() = std::move(resources);
+}
+
+}  // namespace ktplox
