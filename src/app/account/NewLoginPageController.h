@@ -11,6 +11,7 @@
 
 #include "app/account/UserInfo.h"
 #include "app/startup/NewPrivacyDialogController.h"
+#include "app/startup/StartupPages.h"
 #include "app/widgets/BasePageController.h"
 #include "app/widgets/EditText.h"
 #include "engine/core/Event.h"
@@ -27,8 +28,8 @@ namespace ktplox {
 // when its box is not ticked, the code request with a 60-second resend
 // countdown, the code shown in six cells, the login sent by itself once the
 // sixth digit is typed. The page leaves the stack before the logged-in user
-// goes to onLoginFinish.
-class NewLoginPageController : public BasePageController {
+// goes to onLoginFinish (with the user).
+class NewLoginPageController : public BasePageController, public ILoginPage {
 public:
     static constexpr int PHONE_CHARACTER_COUNT = 11;
     static constexpr int VERIFY_CODE_CHAR_LIMITS = 6;
@@ -51,9 +52,6 @@ public:
     engine::Ref<engine::Node> backButton;
     engine::Ref<engine::Node> scrollPage;  // optional
     engine::Ref<engine::Node> verifyCodePage;
-
-    // With the logged-in user, after the page has left the stack.
-    engine::Event<std::shared_ptr<UserInfo>> onLoginFinish;
 
     // Exactly 11 characters, each an ASCII decimal digit (the server's numbers).
     static bool IsValidPhone(std::string_view value);

@@ -12,6 +12,7 @@
 #include "app/account/ChoiceAvatarPageController.h"
 #include "app/account/UserInfo.h"
 #include "app/startup/SpriteResource.h"
+#include "app/startup/StartupPages.h"
 #include "app/widgets/BasePageController.h"
 #include "engine/core/Event.h"
 #include "engine/core/Prefab.h"
@@ -25,8 +26,9 @@ namespace ktplox {
 
 // The profile every account needs before the laboratory: a nickname (typed
 // or drawn from two packaged seed lists), one of four areas and an avatar of
-// the resource pack, saved on the server when one of them changed.
-class SetupUserInfoPageController : public BasePageController {
+// the resource pack, saved on the server when one of them changed;
+// onSetupFinish follows a save, or comes at once when nothing changed.
+class SetupUserInfoPageController : public BasePageController, public ISetupUserInfoPage {
 public:
     // UTF-16 code units.
     static constexpr std::size_t NICKNAME_LIMITS = 10;
@@ -40,8 +42,6 @@ public:
     // Packaged texts, one seed a line.
     std::string nicknameSeedsFile;
     std::string nicknamePrefixSeedsFile;
-    // After a save, or at once when nothing changed.
-    engine::Event<> onSetupFinish;
     // A uniformly drawn index below the count; replaceable so a draw can be replayed.
     std::function<std::int32_t(std::int32_t count)> randomIndex = DefaultRandomIndex;
 

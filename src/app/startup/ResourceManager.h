@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/startup/DownladingInfo.h"
+#include "app/startup/IResourcePack.h"
 #include "app/startup/SpriteResource.h"
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
@@ -30,7 +31,7 @@ enum class UpdateStatus : std::int32_t {
 // in that tree. The pack has no download source, so the update model stays
 // finished with no progress. Main thread; only the unpacking and the file
 // writes run on workers.
-class ResourceManager {
+class ResourceManager : public IResourcePack {
 public:
     // The share of the 0..100 progress that belongs to downloading; the
     // rest is unpacking.
@@ -45,9 +46,9 @@ public:
     static void ResetManager();
 
     // Sets the paths under the data directory; later calls do nothing.
-    void Initialize();
+    void Initialize() override;
     // Makes sure the pack is unpacked. Never fails: failures are logged.
-    engine::Task<void> LoadAsync();
+    engine::Task<void> LoadAsync() override;
     // The update dialog's download; there is nothing to download.
     void UpdateResouceAsync() {}
 
@@ -72,7 +73,7 @@ public:
     std::int32_t UpdatingPercent() const { return _updatingPercent; }
     const std::optional<DownladingInfo>& CurrentDownloadingInfo() const { return _currentDownloadingInfo; }
 
-    bool IsUpdateFinish() const { return _status == UpdateStatus::UpdateFinish; }
+    bool IsUpdateFinish() const override { return _status == UpdateStatus::UpdateFinish; }
     bool IsUpdateFail() const { return _status == UpdateStatus::UpdateFail; }
     bool IsUpdating() const { return _status == UpdateStatus::Updating; }
     // The download's own 0..100 scale.
