@@ -223,8 +223,8 @@ TEST_P(CampaignWaitTest, WaitsAtMostFiveWholeSeconds) {
     EXPECT_EQ(TopPage(), c.expectedPage);
     const std::int64_t waited = engine::Application::NowMilliseconds() - start;
     EXPECT_LT(waited, 7000);
-    // A request the launch gave up on still ends.
-    EXPECT_TRUE(RunUntil([&] { return campaign->RequestDataComplete(); }));
+    // A request the launch gave up on still ends (in big steps: it answers 20 s later).
+    EXPECT_TRUE(loop.RunUntil([&] { return campaign->RequestDataComplete(); }, ANSWER_WAIT, 1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CampaignWaitTest,
