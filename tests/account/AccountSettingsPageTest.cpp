@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "account/AccountPagesFixture.h"
+#include "account/UserCenterPagesFixture.h"
 #include "app/account/UserLoginPageController.h"
 #include "app/foundation/AppPrefs.h"
 #include "app/scenes/UserCenterPages.h"
@@ -29,10 +29,10 @@ engine::Prefab TestSetupPageTemplate() {
     return engine::Prefab("SetupUserInfoPage", [](engine::Node& root) { root.AddComponent<TestSetupPage>(); });
 }
 
-class AccountSettingsPageTest : public testing::AccountPagesFixture {
+class AccountSettingsPageTest : public testing::UserCenterPagesFixture {
 protected:
     void SetUp() override {
-        AccountPagesFixture::SetUp();
+        UserCenterPagesFixture::SetUp();
         user = LogIn();
         page = Push<AccountSettingsPage>(scenes::AccountSettingsPageTemplate(TestSetupPageTemplate()));
         loop.Step();
@@ -171,10 +171,10 @@ TEST_F(AccountSettingsPageTest, ADestroyedPageNoLongerListens) {
 
 // ---- The log-off verification page ----------------------------------------------
 
-class LogoffPageTest : public testing::AccountPagesFixture {
+class LogoffPageTest : public testing::UserCenterPagesFixture {
 protected:
     void SetUp() override {
-        AccountPagesFixture::SetUp();
+        UserCenterPagesFixture::SetUp();
         user = LogIn();
         engine::Node* node = engine::Instantiate(scenes::LogoffPageTemplate());
         page = node->GetComponent<UserLoginPageController>();
@@ -310,7 +310,7 @@ namespace {
 
 // ---- The same page in login mode ----------------------------------------------
 
-class UserLoginPageTest : public testing::AccountPagesFixture {
+class UserLoginPageTest : public testing::UserCenterPagesFixture {
 protected:
     void Open() {
         engine::Node* node = engine::Instantiate(scenes::UserLoginPageTemplate());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "account/AccountPagesFixture.h"
+#include "account/UserCenterPagesFixture.h"
 #include "app/scenes/UserCenterPages.h"
 #include "devserver/Reply.h"
 #include "engine/ui/Text.h"
@@ -17,12 +17,12 @@ namespace {
 using devserver::Reply;
 using ::testing::ElementsAre;
 
-class BindPhonePageTest : public testing::AccountPagesFixture {
+class BindPhonePageTest : public testing::UserCenterPagesFixture {
 protected:
     static constexpr const char* NEW_PHONE = "13700001111";
 
     void SetUp() override {
-        AccountPagesFixture::SetUp();
+        UserCenterPagesFixture::SetUp();
         user = LogIn();
         page = Push<BindPhonePageController>(scenes::BindPhonePageTemplate());
     }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "account/AccountPagesFixture.h"
+#include "account/UserCenterPagesFixture.h"
 #include "app/account/AboutUSPageController.h"
 #include "app/account/BindPhonePageController.h"
 #include "app/account/UserCenterPage.h"
@@ -29,10 +29,10 @@ std::string TextOf(const engine::Node& page, const std::string& path) {
     return page.Find(path)->GetComponent<engine::ui::Text>()->text();
 }
 
-class UserHomePagesTest : public testing::AccountPagesFixture {
+class UserHomePagesTest : public testing::UserCenterPagesFixture {
 protected:
     void SetUp() override {
-        AccountPagesFixture::SetUp();
+        UserCenterPagesFixture::SetUp();
         // The host's ids are kept for the process once read, so every suite
         // answers the same.
         scriptedHost->SetText("getOAID", "oaid-1");

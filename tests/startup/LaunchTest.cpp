@@ -3,11 +3,15 @@
 
 #include <ostream>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "StartupFixture.h"
 #include "app/startup/ICampaignService.h"
 #include "app/startup/NewPrivacyDialogController.h"
+#include "app/startup/ResourceManager.h"
+#include "engine/io/Files.h"
 #include "engine/core/Delay.h"
 #include "engine/ui/Text.h"
 
@@ -68,6 +72,22 @@ TEST_F(LaunchTest, DecidedConsentAndStoredLoginGoStraightToTheLaboratory) {
     loop.Step(2);
     const auto* label = Find("Canvas/TopBar/SpecimenName")->GetComponent<engine::ui::Text>();
     EXPECT_THAT(label->text(), HasSubstr("标本: "));
+}
+
+TEST_F(LaunchTest, TheFirstLaunchUnpacksTheBuiltInPackBeforeTheLoginCheck) {
+    ResourceManager::ResetManager();
+    StartupServices::SetResources(nullptr);
+    EarlierRun(false);
+    Launch();
+
+    ASSERT_TRUE(WatchUntil([&] { return TopPage() == LOGIN_CHOICE; }));
+
+    const std::string log = LoggedText();
+    ASSERT_NE(log.find("unzip resource success"), std::string::npos);
+    EXPECT_LT(log.find("unzip resource success"), log.find("start check login state"));
+    EXPECT_TRUE(engine::Files::Exists(
+        std::filesystem::path(ResourceManager::Manager().ResourceDir()) / "avatar" / "12.png"));
+    ResourceManager::ResetManager();
 }
 
 TEST_F(LaunchTest, StoredLoginWithoutAProfileOpensProfileSetup) {

@@ -1,4 +1,5 @@
 #include "app/foundation/BaseSceneController.h"
+#include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/UIBuild.h"
 #include "app/scenes/UserCenterPages.h"
@@ -132,6 +133,8 @@ void BuildSplashScene(engine::Scene&) {
     controller->loadingNode = loading;
     controller->simulateEasyLogin = simulator;
     controller->wxLoginPageTemplate = WXLoginPageTemplate();
+    controller->loginPageTemplate = NewLoginPageTemplate();
+    controller->setupUserInfoTemplate = SetupUserInfoPageTemplate();
     controller->userHomeTemplate = UserHomePageTemplate();
     controllerNode->AddComponent<DeepLinkReciver>();
 }
