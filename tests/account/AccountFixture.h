@@ -13,6 +13,7 @@
 #include "appsupport/AppTestFixture.h"
 #include "devserver/Server.h"
 #include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 
 namespace ktplox::testing {
 
@@ -34,11 +35,29 @@ protected:
         options.accounts.smsCode = SMS_CODE;
         options.accounts.clock = [this] { return now.load(); };
         ConfigureServer(options);
-        StartServer(std::move(options));
+        if (OverTls()) {
+            StartTlsServer(std::move(options));
+            engine::Settings::Set("ca_bundle", certificate.caPath);
+        } else {
+            StartServer(std::move(options));
+        }
+    }
+
+    void TearDown() override {
+        // The service outlives the suite; its listeners hold the suite's locals.
+        users.onUserLogin.Clear();
+        users.onUserLogout.Clear();
+        users.onUserInfoUpdate.Clear();
+        if (OverTls()) {
+            engine::Settings::Unset("ca_bundle");
+        }
+        AppTestFixture::TearDown();
     }
 
     // For suites that need other server options.
     virtual void ConfigureServer(devserver::ServerOptions&) {}
+    // For suites whose reports must arrive too: analytics go over https only.
+    virtual bool OverTls() const { return false; }
 
     // A phone login through the stand-in, code and all.
     std::shared_ptr<UserInfo> LogIn(const std::string& phone = PHONE) {

@@ -3,6 +3,10 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
 
+namespace ktplox {
+class NewPrivacyDialogController;
+}
+
 namespace ktplox::scenes {
 
 // Registers every scene of the app with the scene manager.
@@ -12,6 +16,9 @@ void RegisterAppScenes();
 // one-tap simulator and the page stack, on the controller node
 // "SplashSceneController".
 void BuildSplashScene(engine::Scene& scene);
+// The consent dialog of the launch and of the login pages, over the whole
+// parent, shown.
+NewPrivacyDialogController* BuildPrivacyDialog(engine::Node* parent);
 // The login choice page.
 engine::Prefab WXLoginPageTemplate();
 

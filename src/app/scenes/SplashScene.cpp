@@ -2,6 +2,7 @@
 #include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/UIBuild.h"
+#include "app/scenes/UserCenterPages.h"
 #include "app/startup/DeepLinkReciver.h"
 #include "app/startup/NewPrivacyDialogController.h"
 #include "app/startup/SimulateEasyLoginController.h"
@@ -32,8 +33,10 @@ Node* BuildSplash(Node* canvas) {
     return splash;
 }
 
-NewPrivacyDialogController* BuildPrivacyDialog(Node* canvas) {
-    Node* dialog = AddPanel("PrivacyDialog", canvas, DIM);
+}  // namespace
+
+NewPrivacyDialogController* BuildPrivacyDialog(Node* parent) {
+    Node* dialog = AddPanel("PrivacyDialog", parent, DIM);
     auto* controller = dialog->AddComponent<NewPrivacyDialogController>();
     Node* panel = AddRect("Panel", dialog, {900, 1100});
     AddImage(*panel, PAPER);
@@ -55,6 +58,8 @@ NewPrivacyDialogController* BuildPrivacyDialog(Node* canvas) {
     agree->onClick.AddPersistentListener([controller] { controller->OnAgreeButtonClick(); });
     return controller;
 }
+
+namespace {
 
 SimulateEasyLoginController* BuildEasyLoginSimulator(Node* canvas) {
     Node* simulator = AddPanel("SimulateEasyLogin", canvas, DIM);
@@ -130,6 +135,7 @@ void BuildSplashScene(engine::Scene&) {
     controller->wxLoginPageTemplate = WXLoginPageTemplate();
     controller->loginPageTemplate = NewLoginPageTemplate();
     controller->setupUserInfoTemplate = SetupUserInfoPageTemplate();
+    controller->userHomeTemplate = UserHomePageTemplate();
     controllerNode->AddComponent<DeepLinkReciver>();
 }
 

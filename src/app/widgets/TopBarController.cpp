@@ -22,6 +22,13 @@ void TopBarController::Start() {
     }
 }
 
+void TopBarController::SetTitle(std::string text) {
+    title = std::move(text);
+    if (engine::ui::Text* label = _titleText.Get()) {
+        label->SetText(title);
+    }
+}
+
 void TopBarController::OnBackButtonClicked() {
     if (onBackButtonClick) {
         onBackButtonClick();

@@ -20,6 +20,10 @@ class TopBarController : public engine::Component {
 public:
     bool backable = false;
     std::string title;
+
+    // Unlike a write to title, shown at once also when the bar has started:
+    // for titles that follow data.
+    void SetTitle(std::string text);
     // When set, a click on the back button runs this alone.
     std::function<void()> onBackButtonClick;
 
