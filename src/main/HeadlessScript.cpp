@@ -53,8 +53,10 @@ const std::map<std::string, Shape, std::less<>>& Verbs() {
 }
 
 // Real time a frame may wait for replies of other threads while a script
-// waits for a node, so network answers can arrive without the clock racing.
-constexpr auto REPLY_WAIT = std::chrono::milliseconds(5);
+// waits for a node, so network answers can arrive without the clock racing
+// (a sanitised build on a busy machine answers slowly). The wait ends as soon
+// as work arrives.
+constexpr auto REPLY_WAIT = std::chrono::milliseconds(30);
 
 std::string NextWord(std::istringstream& in) {
     std::string word;

@@ -17,6 +17,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/testing/Loop.h"
 #include "engine/io/Files.h"
+#include "engine/net/HttpClient.h"
 #include "host/DesktopHost.h"
 #include "main/ControlsTestScene.h"
 #include "main/DesktopSession.h"
@@ -55,17 +56,20 @@ int RunWindow(const ktplox::LaunchOptions& options) {
 }
 
 // Requests the app sent (reports, uploads, pictures fetched ahead) end
-// before the process does, so none exits with its answer on the way. Frames
-// go on meanwhile, for work that waits on the clock.
+// before the process does, so none exits with its answer on the way, and the
+// work they start settles. Frames go on meanwhile, for work that waits on
+// the clock.
 void SettleRequests(engine::testing::Loop& loop) {
     constexpr auto QUIET = std::chrono::seconds(3);
-    constexpr auto LIMIT = std::chrono::seconds(10);
+    constexpr auto LIMIT = std::chrono::seconds(60);
     constexpr auto REPLY_WAIT = std::chrono::milliseconds(5);
     const auto deadline = std::chrono::steady_clock::now() + LIMIT;
     auto lastWork = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - lastWork < QUIET) {
-        if (engine::MainThread::WaitForWork(REPLY_WAIT)) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (engine::MainThread::WaitForWork(REPLY_WAIT) || engine::net::HttpClient::TransfersInFlight() > 0) {
             lastWork = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastWork >= QUIET) {
+            return;
         }
         loop.Step(1, ktplox::HeadlessScript::FRAME_SECONDS);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -49,7 +50,10 @@ protected:
     void SetUp() override { server->Start(); }
 
     httplib::Result Get(const Server& from, const std::string& path) const {
-        return httplib::Client(from.BaseUrl()).Get(path);
+        httplib::Client client(from.BaseUrl());
+        // A slice is drawn on its first request, slowly in a sanitised build on a busy machine.
+        client.set_read_timeout(std::chrono::seconds(60));
+        return client.Get(path);
     }
 
     std::shared_ptr<engine::Texture2D> Picture(const std::string& path) const {

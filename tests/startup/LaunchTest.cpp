@@ -216,13 +216,14 @@ TEST_P(CampaignWaitTest, WaitsAtMostFiveWholeSeconds) {
     StartupServices::SetCampaign(campaign);
     Launch();
     controller()->guideSceneTemplate = testing::PageTemplate<testing::TestCampaignPage>("Campaign");
-    const std::int64_t start = engine::Application::NowMilliseconds();
 
     ASSERT_TRUE(WatchUntil([&] { return !TopPage().empty(); }));
 
     EXPECT_EQ(TopPage(), c.expectedPage);
-    const std::int64_t waited = engine::Application::NowMilliseconds() - start;
-    EXPECT_LT(waited, 7000);
+    // Counted from the request's start: what comes before it (the login
+    // check) takes real time, while the test's clock runs on.
+    ASSERT_NE(campaign->StartLoadTime(), 0);
+    EXPECT_LE(AppInstance::CurrentTimestamp() - campaign->StartLoadTime(), 6);
     // A request the launch gave up on still ends (in big steps: it answers 20 s later).
     EXPECT_TRUE(loop.RunUntil([&] { return campaign->RequestDataComplete(); }, ANSWER_WAIT, 1.0));
 }

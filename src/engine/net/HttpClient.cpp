@@ -81,6 +81,8 @@ HttpTransportError::HttpTransportError(HttpFailureKind kind, const std::string& 
 HttpClient::HttpClient(HttpClientOptions options)
     : _options(std::move(options)), _worker(std::make_shared<CurlWorker>()) {}
 
+int HttpClient::TransfersInFlight() { return Transfer::LiveCount(); }
+
 HttpClient::~HttpClient() = default;
 
 Task<HttpResponse> HttpClient::Send(HttpRequest request) {

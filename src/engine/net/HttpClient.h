@@ -136,6 +136,9 @@ public:
 
     explicit HttpClient(HttpClientOptions options = {});
     ~HttpClient();
+
+    // Requests and downloads of every client that have not ended yet.
+    static int TransfersInFlight();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 

@@ -1,5 +1,7 @@
 #include "engine/net/Transfer.h"
 
+#include <atomic>
+
 #include <new>
 #include <string_view>
 
@@ -52,6 +54,11 @@ bool StartsOnHttps(const std::string& url) {
     return parts && parts->scheme == "https";
 }
 
+std::atomic<int>& LiveTransfers() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 }  // namespace
 
 Transfer::Transfer(const TransferSetup& setup)
@@ -69,9 +76,13 @@ Transfer::Transfer(const TransferSetup& setup)
     if (setup.headersTimeout.count() > 0) {
         _headersDeadline = std::chrono::steady_clock::now() + setup.headersTimeout;
     }
+    LiveTransfers().fetch_add(1, std::memory_order_relaxed);
 }
 
+int Transfer::LiveCount() { return LiveTransfers().load(std::memory_order_relaxed); }
+
 Transfer::~Transfer() {
+    LiveTransfers().fetch_sub(1, std::memory_order_relaxed);
     curl_easy_cleanup(_easy);
     curl_slist_free_all(_headerList);
 }

@@ -42,6 +42,9 @@ public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
+    // Transfers made and not yet destroyed, in the whole process.
+    static int LiveCount();
+
     CURL* Easy() const { return _easy; }
     void AttachTo(std::weak_ptr<CurlWorker> worker) { _worker = std::move(worker); }
 
