@@ -100,8 +100,9 @@ TEST_F(PanelControlTest, HoldModeReportsEveryHeldFrameWithTheTimeSinceThePress) 
 
     EXPECT_EQ(Count("click"), 0u) << "a hold is no tap";
     ASSERT_EQ(heldTimes.size(), Count("pressed"));
-    ASSERT_GE(heldTimes.size(), 3u);
-    EXPECT_LE(heldTimes.size(), 4u) << "only the frames held";
+    // The frames after the press up to the release's own frame, whose
+    // update runs before the release reaches the control.
+    ASSERT_EQ(heldTimes.size(), 4u);
     for (std::size_t i = 0; i < heldTimes.size(); ++i) {
         EXPECT_NEAR(heldTimes[i], (i + 1) * FRAME, 1e-4f) << "measured from the press, frame " << i;
     }
