@@ -9,7 +9,7 @@ namespace devserver {
 namespace {
 
 constexpr const char* DEFAULT_AVATAR_ID = "1";
-constexpr const char* DEFAULT_AREA = "北京市";
+constexpr const char* DEFAULT_AREA = "创世星一区";
 constexpr const char* DEFAULT_NAME_PREFIX = "研究员";
 constexpr const char* DEFAULT_ID_DESC = "初中生物";
 

@@ -2,6 +2,7 @@
 
 #include "devserver/AccountEndpoints.h"
 #include "devserver/AnalyticsEndpoints.h"
+#include "devserver/CampaignEndpoints.h"
 #include "devserver/SpecimenEndpoints.h"
 #include "devserver/StartupEndpoints.h"
 
@@ -10,6 +11,7 @@ namespace devserver {
 void AddStandardEndpoints(Server& server) {
     AddStartupEndpoints(server);
     AddAnalyticsEndpoints(server);
+    AddCampaignEndpoints(server);
     AddSpecimenEndpoints(server, AddAccountEndpoints(server));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devserver/AccountEndpoints.h"
+#include "devserver/CampaignEndpoints.h"
 #include "devserver/Envelope.h"
 #include "devserver/RecordedRequest.h"
 #include "devserver/Reply.h"
@@ -40,6 +41,8 @@ struct ServerOptions {
     int port = 0;
     StartupData startup;
     AccountOptions accounts;
+    CampaignOptions campaign;
+    AdOptions ads;
 };
 
 // The stand-in for the maker's API on 127.0.0.1. It answers the standard

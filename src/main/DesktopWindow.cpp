@@ -1,13 +1,17 @@
 #include "main/DesktopWindow.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/media/VideoPlayer.h"
 #include "host/DesktopHost.h"
 #include "main/DesktopSession.h"
+#include "main/SdlAudioSink.h"
 
 namespace ktplox {
 namespace {
@@ -45,6 +49,7 @@ DesktopWindow::DesktopWindow(DesktopSession& session, int width, int height)
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &dpi, nullptr, nullptr) == 0) {
         engine::Screen::SetDpi(dpi);
     }
+    StartSound();
     SDL_StartTextInput();
     engine::Clipboard::SetHook({ReadClipboard, [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
     int shownWidth = width;
@@ -67,7 +72,20 @@ DesktopWindow::~DesktopWindow() {
     if (_window) {
         SDL_DestroyWindow(_window);
     }
+    engine::VideoPlayer::SetAudioSinkFactory(nullptr);
+    if (_soundStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DesktopWindow::StartSound() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+        return;
+    }
+    _soundStarted = true;
+    engine::VideoPlayer::SetAudioSinkFactory([] { return std::make_unique<SdlAudioSink>(); });
 }
 
 void DesktopWindow::Run() {

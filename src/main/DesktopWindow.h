@@ -34,8 +34,10 @@ private:
     void WindowChanged(const SDL_WindowEvent& change);
     void Resized(int width, int height);
     void UploadFrame();
+    void StartSound();
 
     DesktopSession& _session;
+    bool _soundStarted = false;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _frameTexture = nullptr;

@@ -146,7 +146,7 @@ TEST_F(AccountServiceTest, RefusedBindingKeepsTheServersCode) {
     EXPECT_FALSE(StoredUser()->IsPhoneBinded);
 }
 
-TEST_F(AccountServiceTest, LogoutSendsNothingAndMakesTheFirstSpecimenCurrent) {
+TEST_F(AccountServiceTest, LogoutAsksOnlyForTheCampaignAndMakesTheFirstSpecimenCurrent) {
     LogIn();
     SpecimenManager& specimens = SpecimenManager::Manager();
     ASSERT_TRUE(specimens.IsLoaded());
@@ -155,7 +155,11 @@ TEST_F(AccountServiceTest, LogoutSendsNothingAndMakesTheFirstSpecimenCurrent) {
 
     users.Logout();
 
-    EXPECT_TRUE(server->Requests().empty());
+    // Only the campaign for whoever comes next is asked for.
+    ASSERT_TRUE(WaitForRequests("/talmorith/vimbo", 1));
+    const auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().path, "/talmorith/vimbo");
     EXPECT_FALSE(UserFileExists());
     EXPECT_FALSE(SideFileExists());
     EXPECT_EQ(users.CurrentUser(), nullptr);
@@ -171,14 +175,17 @@ TEST_F(AccountServiceTest, SlicePhotosAreKeptPerLoggedInUser) {
     EXPECT_EQ(std::filesystem::path(FileUtils::CurrentUserSliceImagesDir()), dataDir / "slice_images" / "0");
 }
 
-TEST_F(AccountServiceTest, LogoffWithoutAUserOnlyDeletesTheFiles) {
+TEST_F(AccountServiceTest, LogoffWithoutAUserAsksOnlyForTheCampaignAndDeletesTheFiles) {
     LogIn();
     users.SetCurrentUser(nullptr);
     server->ClearRequests();
 
     Value(users.LogoffAsync(SMS_CODE));
 
-    EXPECT_TRUE(server->Requests().empty());
+    ASSERT_TRUE(WaitForRequests("/talmorith/vimbo", 1));
+    const auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().path, "/talmorith/vimbo");
     EXPECT_FALSE(UserFileExists());
     EXPECT_FALSE(SideFileExists());
     EXPECT_EQ(logouts, 0u);

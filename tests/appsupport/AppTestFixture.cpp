@@ -5,6 +5,7 @@
 
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/DecodedTextureCache.h"
+#include "app/startup/GuideSceneDataManager.h"
 #include "engine/io/Settings.h"
 
 namespace ktplox::testing {
@@ -12,6 +13,10 @@ namespace ktplox::testing {
 void AppTestFixture::SetUp() { host::HostBridge::Install(scriptedHost); }
 
 void AppTestFixture::TearDown() {
+    // Logout and log-off start the campaign request; it ends before the server does.
+    if (GuideSceneDataManager::Manager().StartLoadTime() != 0) {
+        loop.RunUntil([] { return GuideSceneDataManager::Manager().RequestDataComplete(); }, ANSWER_WAIT, 0.0);
+    }
     // The server's handlers may read members of the suite, which are gone
     // before the members of this base.
     if (server) {

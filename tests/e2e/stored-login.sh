@@ -1,7 +1,7 @@
 #!/bin/sh
 # A stored login from the API stand-in: the stand-in runs on its own so
 # that the login of an earlier run is still known to it when the app starts.
-#   stored-login.sh KTPLOX DEVSERVER SEED SCRIPT SHOTS
+#   stored-login.sh KTPLOX DEVSERVER SEED SCRIPT SHOTS [SEED-OPTION]
 set -eu
 ktplox=$1 devserver=$2 seed=$3 script=$4 shots=$5
 work=$(mktemp -d)
@@ -19,7 +19,7 @@ done
 api=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$work/server.log")
 [ -n "$api" ] || { cat "$work/server.log"; exit 1; }
 export KTPLOX_DATA_DIR="$work/data" KTPLOX_API_HOST="$api"
-"$seed" 13912345678
+"$seed" 13912345678 ${6:-}
 rm -rf "$shots"
 "$ktplox" --headless --script "$script" --shots "$shots"
 test -s "$shots/laboratory.png"

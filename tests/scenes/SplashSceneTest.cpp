@@ -5,6 +5,7 @@
 #include "app/foundation/SceneNavigationUtils.h"
 #include "app/scenes/AppScenes.h"
 #include "app/startup/SplashSceneController.h"
+#include "app/widgets/WidgetsController.h"
 #include "appsupport/AppTestFixture.h"
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
@@ -66,6 +67,8 @@ protected:
 constexpr Color32 GREEN{31, 158, 115, 255};
 
 TEST_F(SplashSceneTest, TheSplashShowsTheLogoAndHidesTheOverlays) {
+    // The logout entry opens the phone login over the splash.
+    Find("SplashSceneController")->GetComponent<WidgetsController>()->PopTopPage();
     EXPECT_TRUE(Near(ColourAt("Canvas/StartupSplash/Logo"), GREEN));
     for (const char* overlay : {"Canvas/PrivacyDialog", "Canvas/SimulateEasyLogin", "Canvas/Loading"}) {
         EXPECT_FALSE(Find(overlay)->activeSelf()) << overlay;

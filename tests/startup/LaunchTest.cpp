@@ -3,11 +3,15 @@
 
 #include <ostream>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "StartupFixture.h"
 #include "app/startup/ICampaignService.h"
 #include "app/startup/NewPrivacyDialogController.h"
+#include "app/startup/ResourceManager.h"
+#include "engine/io/Files.h"
 #include "engine/core/Delay.h"
 #include "engine/ui/Text.h"
 
@@ -68,6 +72,22 @@ TEST_F(LaunchTest, DecidedConsentAndStoredLoginGoStraightToTheLaboratory) {
     loop.Step(2);
     const auto* label = Find("Canvas/TopBar/SpecimenName")->GetComponent<engine::ui::Text>();
     EXPECT_THAT(label->text(), HasSubstr("标本: "));
+}
+
+TEST_F(LaunchTest, TheFirstLaunchUnpacksTheBuiltInPackBeforeTheLoginCheck) {
+    ResourceManager::ResetManager();
+    StartupServices::SetResources(nullptr);
+    EarlierRun(false);
+    Launch();
+
+    ASSERT_TRUE(WatchUntil([&] { return TopPage() == LOGIN_CHOICE; }));
+
+    const std::string log = LoggedText();
+    ASSERT_NE(log.find("unzip resource success"), std::string::npos);
+    EXPECT_LT(log.find("unzip resource success"), log.find("start check login state"));
+    EXPECT_TRUE(engine::Files::Exists(
+        std::filesystem::path(ResourceManager::Manager().ResourceDir()) / "avatar" / "12.png"));
+    ResourceManager::ResetManager();
 }
 
 TEST_F(LaunchTest, StoredLoginWithoutAProfileOpensProfileSetup) {
@@ -203,8 +223,8 @@ TEST_P(CampaignWaitTest, WaitsAtMostFiveWholeSeconds) {
     EXPECT_EQ(TopPage(), c.expectedPage);
     const std::int64_t waited = engine::Application::NowMilliseconds() - start;
     EXPECT_LT(waited, 7000);
-    // A request the launch gave up on still ends.
-    EXPECT_TRUE(RunUntil([&] { return campaign->RequestDataComplete(); }));
+    // A request the launch gave up on still ends (in big steps: it answers 20 s later).
+    EXPECT_TRUE(loop.RunUntil([&] { return campaign->RequestDataComplete(); }, ANSWER_WAIT, 1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CampaignWaitTest,

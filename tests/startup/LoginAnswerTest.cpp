@@ -191,5 +191,21 @@ TEST_F(LoginAnswerTest, WeChatNeedsTheConsentTick) {
     EXPECT_EQ(TopPage(), LOGIN_CHOICE);
 }
 
+TEST_F(LoginAnswerTest, WeChatWithTheTickStoresTheConsentSoTheLoginSurvivesTheNextStart) {
+    AppPrefs::PutInt(AppInstance::IS_AGREE_PRIVACY_KEY, 2);
+    scriptedHost->OnCall("wxAuth", [this](const host::HostCall& call) {
+        scriptedHost->SendHostMessage(call.args.front(), SplashSceneController::ON_WX_AUTH_CODE_RESULT,
+                                      R"({"wx_auth_code":"wx-secret"})");
+    });
+    Choice()->privacyCheckbox->SetIsOn(true);
+
+    Choice()->DoWXLogin();
+
+    EXPECT_TRUE(AppInstance::IsPrivacyAgree());
+    ASSERT_TRUE(RunUntil([&] { return InLaboratory(); }));
+    users.SetCurrentUser(nullptr);
+    EXPECT_NE(Value(users.CheckLoginStateAsync()), nullptr) << "the next start restores the login";
+}
+
 }  // namespace
 }  // namespace ktplox

@@ -44,6 +44,15 @@ engine::Prefab PageTemplate(const std::string& name) {
     return engine::Prefab(name, [](engine::Node& root) { root.AddComponent<Page>(); });
 }
 
+// A resource pack that is ready at once, so the launch's timing is the
+// launch's own; the real pack has suites of its own.
+class ReadyResources : public IResourcePack {
+public:
+    void Initialize() override {}
+    engine::Task<void> LoadAsync() override { return engine::CompletedTask(); }
+    bool IsUpdateFinish() const override { return true; }
+};
+
 // The real start-up scene against the API stand-in and the scripted host.
 // The app's clock follows the manual loop's, so frames move both.
 class StartupFixture : public AppTestFixture {
@@ -64,6 +73,7 @@ protected:
         options.accounts.clock = [] { return START_TIME + engine::Application::NowMilliseconds() / 1000; };
         StartServer(std::move(options));
         scenes::RegisterAppScenes();
+        StartupServices::SetResources(std::make_shared<ReadyResources>());
     }
 
     void TearDown() override {

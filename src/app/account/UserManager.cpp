@@ -15,6 +15,7 @@
 #include "app/foundation/HTTPRequestManager.h"
 #include "app/foundation/ReportManager.h"
 #include "app/laboratory/SpecimenManager.h"
+#include "app/startup/GuideSceneDataManager.h"
 #include "app/track/TrackManager.h"
 
 namespace ktplox {
@@ -295,12 +296,14 @@ engine::Task<void> UserManager::BindPhoneAsync(std::string phone, std::string co
 }
 
 void UserManager::Logout() {
+    GuideSceneDataManager::Manager().LoadAsync();
     ClearUserInfo();
     SpecimenManager::Manager().ResetCurrentSpecimen();
     onUserLogout.Invoke();
 }
 
 engine::Task<void> UserManager::LogoffAsync(std::string code) {
+    GuideSceneDataManager::Manager().LoadAsync();
     std::shared_ptr<UserInfo> user = _currentUser;
     if (!user) {
         ClearUserInfo();

@@ -12,6 +12,7 @@
 #include "app/foundation/ReportDeviceInfo.h"
 #include "app/foundation/ReportManager.h"
 #include "app/foundation/URLBuilder.h"
+#include "app/startup/GuideSceneDataManager.h"
 
 namespace ktplox {
 namespace {
@@ -125,8 +126,7 @@ void BussinessReport::Report(std::int32_t act, std::string actres, std::string e
         .AppendParameter("r19", AppInstance::IsFirstUser() ? 1 : 0)
         .AppendParameter("r20", AppInstance::CurrentTimestampInMillseconds())
         .AppendParameter("r5", CurrentAccount::UserId())
-        // The campaign material service is not connected yet: no campaign id.
-        .AppendParameter("r100", "")
+        .AppendParameter("r100", GuideSceneDataManager::Manager().SceneDataId())
         .AppendParameter("r101", "")
         .AppendParameter("r102", AppInstance::SubChannelId())
         .AppendParameter("s1", "1");

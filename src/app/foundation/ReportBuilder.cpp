@@ -6,6 +6,7 @@
 #include "app/foundation/ReportDeviceInfo.h"
 #include "app/foundation/ReportManager.h"
 #include "app/foundation/URLBuilder.h"
+#include "app/startup/GuideSceneDataManager.h"
 
 namespace ktplox {
 namespace {
@@ -73,8 +74,7 @@ std::string ReportBuilder::Url() const {
         .AppendParameter("r29", AppInstance::IsFirstUser() ? 1 : 0)
         .AppendParameter("r35", "")
         .AppendParameter("r53", AppInstance::CurrentTimestampInMillseconds())
-        // The campaign material service is not connected yet: no campaign id.
-        .AppendParameter("r100", "")
+        .AppendParameter("r100", GuideSceneDataManager::Manager().SceneDataId())
         .AppendParameter("r101", "")
         .AppendParameter("r102", AppInstance::SubChannelId())
         .AppendParameter("r103", "")

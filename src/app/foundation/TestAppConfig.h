@@ -13,7 +13,11 @@ public:
     std::string SubChannelId;
     std::string OAID;
     std::string AndroidId;
-    // Handed over by the one-tap login simulator.
+    // The setting that gives the one-tap token of the simulator, for test runs.
+    static constexpr const char* EASY_LOGIN_TOKEN_SETTING = "test_easy_login_token";
+
+    // Handed over by the one-tap login simulator: EASY_LOGIN_TOKEN_SETTING,
+    // empty unless set. A credential: never logged.
     std::string EasyLoginToken;
 
     // The single set, created on first use.

@@ -1,4 +1,5 @@
 #include "app/foundation/BaseSceneController.h"
+#include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/UIBuild.h"
 #include "app/startup/DeepLinkReciver.h"
@@ -127,6 +128,8 @@ void BuildSplashScene(engine::Scene&) {
     controller->loadingNode = loading;
     controller->simulateEasyLogin = simulator;
     controller->wxLoginPageTemplate = WXLoginPageTemplate();
+    controller->loginPageTemplate = NewLoginPageTemplate();
+    controller->setupUserInfoTemplate = SetupUserInfoPageTemplate();
     controllerNode->AddComponent<DeepLinkReciver>();
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/startup/NoCampaignService.h"
-#include "app/startup/NoResourcePack.h"
+#include "app/startup/ResourceManager.h"
 
 namespace ktplox {
 namespace {
@@ -29,11 +29,8 @@ ICampaignService& StartupServices::Campaign() {
 }
 
 IResourcePack& StartupServices::Resources() {
-    auto& resources = ResourcesSlot();
-    if (!resources) {
-        resources = std::make_shared<NoResourcePack>();
-    }
-    return *resources;
+    const auto& resources = ResourcesSlot();
+    return resources ? *resources : ResourceManager::Manager();
 }
 
 void StartupServices::SetCampaign(std::shared_ptr<ICampaignService> campaign) { CampaignSlot() = std::move(campaign); }

@@ -35,6 +35,9 @@ void WXLoginPageController::DoWXLogin() {
         BridgeUtils::ShowToast(PRIVACY_UNCHECKED_TOAST);
         return;
     }
+    // Stored as the phone login stores it: the stored login is restored at
+    // the next start only when the consent is.
+    AppInstance::SetPrivacyAgree(true);
     LeaveAndRun(doWXLoginAction);
 }
 

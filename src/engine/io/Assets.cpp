@@ -6,13 +6,23 @@
 #include "engine/io/PathSafety.h"
 #include "engine/io/Settings.h"
 
+#ifndef KTPLOX_GENERATED_ASSETS_DIR
+#define KTPLOX_GENERATED_ASSETS_DIR ""
+#endif
+
 namespace engine {
 
 std::filesystem::path Assets::Path(std::string_view name) {
     if (!IsSafeRelativePath(name)) {
         throw std::invalid_argument("asset name refused: \"" + std::string(name) + "\"");
     }
-    return Settings::AssetsDir() / name;
+    std::filesystem::path source = Settings::AssetsDir() / name;
+    const std::filesystem::path generatedDir(KTPLOX_GENERATED_ASSETS_DIR);
+    if (Files::Exists(source) || generatedDir.empty()) {
+        return source;
+    }
+    std::filesystem::path generated = generatedDir / name;
+    return Files::Exists(generated) ? generated : source;
 }
 
 bool Assets::Exists(std::string_view name) { return Files::Exists(Path(name)); }

@@ -10,9 +10,11 @@
 namespace engine {
 
 // Packaged assets, found by a relative name under the assets directory
-// (Settings::AssetsDir), such as "farm/crops.json". A name that could leave
-// the directory (absolute, a ".." or "." component, an empty component, a
-// backslash or NUL) is refused with std::invalid_argument.
+// (Settings::AssetsDir), such as "farm/crops.json", or, when it is not there,
+// among the assets the build made (such as the zipped resource pack). A
+// name that could leave the directories (absolute, a ".." or "." component,
+// an empty component, a backslash or NUL) is refused with
+// std::invalid_argument.
 class Assets {
 public:
     static std::filesystem::path Path(std::string_view name);

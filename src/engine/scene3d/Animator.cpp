@@ -15,6 +15,13 @@ void Animator::AddTransition(std::string from, std::string to, std::vector<Condi
     _transitions.push_back({std::move(from), std::move(to), std::move(conditions)});
 }
 
+void Animator::Play(const std::string& state) {
+    if (_states.contains(state)) {
+        _current = state;
+        _stateTime = 0.0f;
+    }
+}
+
 void Animator::SetBool(const std::string& name, bool value) { _bools[name] = value; }
 
 bool Animator::GetBool(const std::string& name) const {

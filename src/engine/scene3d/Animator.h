@@ -39,6 +39,10 @@ public:
     float speed() const { return _speed; }
     void SetSpeed(float speed) { _speed = speed; }
 
+    // Enters the state and plays its clip from the start, also when it is
+    // the current one; an unknown state is ignored.
+    void Play(const std::string& state);
+
     // "" before a state was added.
     const std::string& currentState() const { return _current; }
     float stateTime() const { return _stateTime; }

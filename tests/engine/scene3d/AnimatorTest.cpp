@@ -72,5 +72,20 @@ TEST_F(AnimatorTest, FloatConditionsCompareWithTheirThreshold) {
     EXPECT_EQ(animator->currentState(), "Run");
 }
 
+TEST_F(AnimatorTest, PlayRestartsAStateFromItsStart) {
+    animator->SetBool("IsWalking", true);
+    loop.Step(3, 0.1);
+    ASSERT_NEAR(LegAngle(), 3.0f, 1e-3f);
+
+    animator->Play(animator->currentState());
+    loop.Step(1, 0.1);
+    EXPECT_NEAR(LegAngle(), 1.0f, 1e-3f);
+
+    animator->Play("Swim");
+    loop.Step(1, 0.1);
+    EXPECT_EQ(animator->currentState(), "Walk");
+    EXPECT_NEAR(LegAngle(), 2.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine::scene3dtest
