@@ -61,7 +61,7 @@ void Node::SetActive(bool active) {
     RefreshActive();
 }
 
-void Node::SetParent(Node* parent) {
+void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (IsDestroyed() || !(_parent || _scene)) {
         Log::Error("SetParent on destroyed node \"" + _name + "\"");
         return;
@@ -70,8 +70,29 @@ void Node::SetParent(Node* parent) {
         Log::Error("SetParent refused: \"" + parent->Path() + "\" cannot be the parent of \"" + Path() + "\"");
         return;
     }
+    std::vector<std::function<void()>> restorePlacement;
+    if (worldPositionStays) {
+        restorePlacement = KeepPlacement();
+    }
     auto owned = Detach();
     Insert(std::move(owned), parent, &SceneManager::ActiveScene());
+    for (const auto& restore : restorePlacement) {
+        restore();
+    }
+}
+
+std::vector<std::function<void()>> Node::KeepPlacement() {
+    std::vector<std::function<void()>> restores;
+    for (const auto& extension : _extensions) {
+        if (auto restore = extension->KeepPlacement()) {
+            restores.push_back(std::move(restore));
+        }
+    }
+    if (restores.empty()) {
+        Transform::WorldPose pose = _transform.CurrentWorldPose();
+        restores.push_back([this, pose] { _transform.RestoreWorldPose(pose); });
+    }
+    return restores;
 }
 
 Scene* Node::scene() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ class NodeExtension {
 public:
     virtual ~NodeExtension() = default;
     Node& node() const { return *_node; }
+
+    // Asked by SetParent(parent, true) just before the move: what puts the
+    // node back where it stands now (the UI rect on screen, say) once it is
+    // under the new parent, or nothing when the extension places nothing.
+    // An extension that answers takes over from the world pose.
+    virtual std::function<void()> KeepPlacement() { return {}; }
 
 private:
     friend class Node;
@@ -68,9 +75,12 @@ public:
 
     Node* parent() const { return _parent; }
     // Moves the node to the end of parent's children (a root of the active
-    // scene for null), keeping its local transform. Refused (Error log) for
-    // the node itself, a descendant or a destroyed node.
-    void SetParent(Node* parent);
+    // scene for null). It keeps its local transform, or with
+    // worldPositionStays where it stands: a UI node its rect on screen (the
+    // anchored position and size recomputed under the new parent), any
+    // other node its world pose. Refused (Error log) for the node itself, a
+    // descendant or a destroyed node.
+    void SetParent(Node* parent, bool worldPositionStays = false);
     // The scene the node is in; null once destroyed.
     Scene* scene() const;
 
@@ -193,6 +203,8 @@ private:
     std::unique_ptr<Node> Detach();
     void Insert(std::unique_ptr<Node> node, Node* parent, Scene* scene);
     std::vector<std::unique_ptr<Node>>& Siblings() const;
+    // What puts the node back where it stands after a move (SetParent).
+    std::vector<std::function<void()>> KeepPlacement();
     // Recomputes active-in-hierarchy below here and runs the callbacks of
     // the nodes whose state changed.
     void RefreshActive();

@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
@@ -55,6 +56,28 @@ glm::quat Transform::rotation() const {
 void Transform::SetRotation(const glm::quat& rotation) {
     const Transform* parent = Parent();
     SetLocalRotation(parent ? glm::inverse(parent->rotation()) * rotation : rotation);
+}
+
+Transform::WorldPose Transform::CurrentWorldPose() const { return {position(), rotation(), WorldScale()}; }
+
+void Transform::RestoreWorldPose(const WorldPose& pose) {
+    const Transform* parent = Parent();
+    glm::vec3 parentScale = parent ? parent->WorldScale() : glm::vec3(1.0f);
+    // A parent squashed flat in an axis leaves the node's own scale in it alone.
+    glm::vec3 scale = _localScale;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (parentScale[axis] != 0.0f) {
+            scale[axis] = pose.scale[axis] / parentScale[axis];
+        }
+    }
+    SetLocalScale(scale);
+    SetRotation(pose.rotation);
+    SetPosition(pose.position);
+}
+
+glm::vec3 Transform::WorldScale() const {
+    const glm::mat4& world = localToWorldMatrix();
+    return {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))};
 }
 
 glm::vec3 Transform::eulerAngles() const { return Math3D::ToEulerDegrees(rotation()); }

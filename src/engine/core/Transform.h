@@ -60,6 +60,17 @@ public:
 private:
     friend class Node;
 
+    // What a move to another parent keeps when the node stays where it is.
+    struct WorldPose {
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    WorldPose CurrentWorldPose() const;
+    void RestoreWorldPose(const WorldPose& pose);
+    // The lengths of the world matrix's axes.
+    glm::vec3 WorldScale() const;
+
     const Transform* Parent() const;
     // Marks this world placement and those below it stale and counts a change.
     void Changed();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/ui/Canvas.h"
@@ -105,6 +107,37 @@ glm::vec2 RectTransform::ToScreen(glm::vec2 point) const {
     const Transform& placement = node().transform();
     glm::vec3 turned = placement.localRotation() * (glm::vec3(point, 0.0f) * placement.localScale());
     return parent->ToScreen(PivotInParent() + glm::vec2(turned));
+}
+
+RectTransform::ScreenMapping RectTransform::ToScreenMapping() const {
+    glm::vec2 origin = ToScreen({0.0f, 0.0f});
+    return {glm::mat2(ToScreen({1.0f, 0.0f}) - origin, ToScreen({0.0f, 1.0f}) - origin), origin};
+}
+
+std::function<void()> RectTransform::KeepPlacement() {
+    const RectTransform* parent = Parent();
+    if (!parent || IsRootCanvas()) {
+        return {};
+    }
+    ScreenMapping from = parent->ToScreenMapping();
+    glm::vec2 pivotOnScreen = from.linear * PivotInParent() + from.origin;
+    glm::vec2 extent = size();
+    glm::vec2 widthOnScreen = from.linear * glm::vec2(extent.x, 0.0f);
+    glm::vec2 heightOnScreen = from.linear * glm::vec2(0.0f, extent.y);
+    return [this, pivotOnScreen, widthOnScreen, heightOnScreen] {
+        const RectTransform* newParent = Parent();
+        if (!newParent || IsRootCanvas()) {
+            return;
+        }
+        ScreenMapping to = newParent->ToScreenMapping();
+        if (glm::determinant(to.linear) == 0.0f) {
+            return;  // a parent squashed flat has no place on screen to keep
+        }
+        glm::mat2 toParent = glm::inverse(to.linear);
+        glm::vec2 wanted{glm::length(toParent * widthOnScreen), glm::length(toParent * heightOnScreen)};
+        sizeDelta = wanted - newParent->size() * (anchorMax - anchorMin);
+        anchoredPosition += toParent * (pivotOnScreen - to.origin) - PivotInParent();
+    };
 }
 
 std::array<glm::vec2, 4> RectTransform::ScreenCorners() const {

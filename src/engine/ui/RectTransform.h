@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
+#include <glm/mat2x2.hpp>
 #include <glm/vec2.hpp>
 
 #include "engine/core/Node.h"
@@ -63,7 +65,21 @@ public:
     // True when the node carries a canvas and no ancestor does.
     bool IsRootCanvas() const;
 
+    // Keeps the rect on screen across SetParent(parent, true): the anchors,
+    // pivot and own scale and rotation stay, the anchored position and size
+    // delta follow the new parent. A rect that is the top of its UI tree
+    // before or after the move keeps its values.
+    std::function<void()> KeepPlacement() override;
+
 private:
+    // How a point of this rect's space maps to screen pixels: the linear
+    // part and the image of the origin.
+    struct ScreenMapping {
+        glm::mat2 linear;
+        glm::vec2 origin;
+    };
+    ScreenMapping ToScreenMapping() const;
+
     RectTransform* Parent() const;
     glm::vec2 ParentSize() const;
     // A point of this rect's space in screen pixels.

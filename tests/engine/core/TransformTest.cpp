@@ -59,6 +59,29 @@ TEST_F(TransformTest, WorldSettersKeepTheParentsPlacement) {
     ExpectNear(child->transform().localEulerAngles(), {0, 180, 0});
 }
 
+TEST_F(TransformTest, ReparentingKeepsTheLocalPlacementOrWithWorldPositionStaysTheWorldPose) {
+    parent->transform().SetLocalPosition({10, 0, 0});
+    parent->transform().SetLocalEulerAngles({0, 90, 0});
+    child->transform().SetLocalPosition({0, 0, 1});
+    child->transform().SetLocalScale({3, 3, 3});
+    Node* other = Node::Create("Other");
+    other->transform().SetLocalPosition({0, 5, 0});
+    other->transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+
+    glm::vec3 position = child->transform().position();
+    glm::quat rotation = child->transform().rotation();
+    child->SetParent(other, true);
+    EXPECT_EQ(child->parent(), other);
+    ExpectNear(child->transform().position(), position);
+    EXPECT_NEAR(glm::abs(glm::dot(child->transform().rotation(), rotation)), 1.0f, TOLERANCE);
+    ExpectNear(child->transform().localScale(), {6, 6, 6});
+    ExpectNear(child->transform().TransformPoint({0, 0, 1}), position + rotation * glm::vec3(0, 0, 3));
+
+    child->SetParent(parent);
+    ExpectNear(child->transform().localScale(), {6, 6, 6});
+    ExpectNear(child->transform().position(), parent->transform().TransformPoint(child->transform().localPosition()));
+}
+
 TEST_F(TransformTest, ChangesAreCountedAndTheSameValueIsNoChange) {
     auto before = ChangeCounter::Value();
     child->transform().SetLocalScale({2, 2, 2});

@@ -134,6 +134,65 @@ TEST_F(RectTransformTest, TurnedAndScaledRectsGiveTheirScreenQuad) {
     EXPECT_FALSE(RectTransform::Of(knob).ContainsScreenPoint({540, 1070}));
 }
 
+// The guide of a screen lifts a control into a layer of its own and puts it
+// back; the control must not move on screen either way.
+TEST_F(RectTransformTest, ReparentingWithWorldPositionStaysKeepsTheScreenRect) {
+    struct Case {
+        const char* name;
+        glm::vec2 anchorMin;
+        glm::vec2 anchorMax;
+        glm::vec2 pivot;
+        glm::vec2 layerScale;
+    };
+    const Case cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1}},
+        {"corner anchors and pivot", {1, 0}, {1, 0}, {1, 0}, {1, 1}},
+        {"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {1, 1}},
+        {"into a smaller layer", {0, 1}, {1, 1}, {0.5f, 1}, {0.5f, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node& panel = ui.AddNode(std::string(c.name) + " panel", {400, 300}, {-120, 250});
+        Node& control = ui.AddNode("Control", {0, 0}, {0, 0}, &panel);
+        Node& sibling = ui.AddNode("Sibling", {10, 10}, {0, 0}, &panel);
+        auto& rect = RectTransform::Of(control);
+        rect.anchorMin = c.anchorMin;
+        rect.anchorMax = c.anchorMax;
+        rect.pivot = c.pivot;
+        rect.anchoredPosition = {15, -20};
+        rect.sizeDelta = {-100, 60};
+        if (c.anchorMin == c.anchorMax) {
+            rect.sizeDelta = {120, 60};
+        }
+        Node& layer = ui.AddStretchedNode(std::string(c.name) + " layer");
+        RectTransform::Of(layer).sizeDelta = {-200, -300};
+        layer.transform().SetLocalScale({c.layerScale, 1});
+        Rect before = rect.ScreenRect();
+
+        control.SetParent(&layer, true);
+        EXPECT_EQ(control.parent(), &layer);
+        EXPECT_EQ(rect.anchorMin, c.anchorMin);
+        EXPECT_EQ(rect.pivot, c.pivot);
+        Rect lifted = rect.ScreenRect();
+        EXPECT_NEAR(lifted.x, before.x, 1e-3f);
+        EXPECT_NEAR(lifted.y, before.y, 1e-3f);
+        EXPECT_NEAR(lifted.width, before.width, 1e-3f);
+        EXPECT_NEAR(lifted.height, before.height, 1e-3f);
+
+        control.SetParent(&panel, true);
+        control.SetSiblingIndex(0);
+        EXPECT_EQ(panel.GetChild(1), &sibling);
+        ExpectRect(rect.ScreenRect(), before);
+        EXPECT_NEAR(rect.anchoredPosition.x, 15, 1e-3f);
+        EXPECT_NEAR(rect.anchoredPosition.y, -20, 1e-3f);
+
+        // Without it the values stay and the rect moves with its new parent.
+        glm::vec2 position = rect.anchoredPosition;
+        control.SetParent(&layer);
+        EXPECT_EQ(rect.anchoredPosition, position);
+    }
+}
+
 TEST_F(RectTransformTest, RootCanvasCoversTheScreenInReferenceUnits) {
     Screen::SetSize(1080, 2340);
     ui.canvas().GetComponent<ui::Canvas>()->SetScaleFactor(2);
