@@ -10,13 +10,19 @@ namespace {
 
 constexpr Color32 OPAQUE_BLACK{0, 0, 0, 255};
 
+// Without SSE4.1 std::floor is a library call; this runs per pixel.
+int FloorToInt(float value) {
+    int truncated = static_cast<int>(value);
+    return value < static_cast<float>(truncated) ? truncated - 1 : truncated;
+}
+
 // A sprite's texels as the bilinear sampler reads them: black (and clear)
-// outside the sprite's rect.
+// outside the sprite's rect. Rows are chosen once per output row.
 class TexelSampler {
 public:
     explicit TexelSampler(const Sprite& sprite)
         : _pixels(std::as_const(*sprite.Texture()).Pixels().data()),
-          _stride(static_cast<std::size_t>(sprite.Texture()->Width())),
+          _stride(static_cast<std::size_t>(sprite.Texture()->Width()) * Texture2D::BYTES_PER_PIXEL),
           _left(static_cast<int>(sprite.TextureRect().x)),
           _top(static_cast<int>(sprite.TextureRect().y)),
           _width(static_cast<int>(sprite.TextureRect().width)),
@@ -25,39 +31,59 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
 
+    // The two texel rows around v and the weight of the lower one; a row
+    // outside the sprite is null.
+    void SelectRows(float v) {
+        int y = FloorToInt(v);
+        _fy = v - static_cast<float>(y);
+        _upper = RowStart(y);
+        _lower = RowStart(y + 1);
+    }
+
+    bool HasRows() const { return _upper || _lower; }
+
     // Colour premultiplied by alpha (the sprite over black), 0 to 255 a channel.
-    void Sample(float u, float v, float rgb[3]) const {
-        float floorU = std::floor(u);
-        float floorV = std::floor(v);
-        int x = static_cast<int>(floorU);
-        int y = static_cast<int>(floorV);
-        float fx = u - floorU;
-        float fy = v - floorV;
-        float weights[4] = {(1.0f - fx) * (1.0f - fy), fx * (1.0f - fy), (1.0f - fx) * fy, fx * fy};
-        int xs[4] = {x, x + 1, x, x + 1};
-        int ys[4] = {y, y, y + 1, y + 1};
+    void Sample(float u, float rgb[3]) const {
+        int x = FloorToInt(u);
+        float fx = u - static_cast<float>(x);
         rgb[0] = rgb[1] = rgb[2] = 0.0f;
-        for (int n = 0; n < 4; ++n) {
-            if (xs[n] < 0 || ys[n] < 0 || xs[n] >= _width || ys[n] >= _height) {
-                continue;
-            }
-            const std::uint8_t* texel =
-                _pixels + ((static_cast<std::size_t>(ys[n] + _top)) * _stride + static_cast<std::size_t>(xs[n] + _left)) *
-                              Texture2D::BYTES_PER_PIXEL;
-            float weight = weights[n] * static_cast<float>(texel[3]) / 255.0f;
-            rgb[0] += weight * static_cast<float>(texel[0]);
-            rgb[1] += weight * static_cast<float>(texel[1]);
-            rgb[2] += weight * static_cast<float>(texel[2]);
-        }
+        bool leftInside = x >= 0 && x < _width;
+        bool rightInside = x + 1 >= 0 && x + 1 < _width;
+        Add(_upper, x, leftInside, (1.0f - fx) * (1.0f - _fy), rgb);
+        Add(_upper, x + 1, rightInside, fx * (1.0f - _fy), rgb);
+        Add(_lower, x, leftInside, (1.0f - fx) * _fy, rgb);
+        Add(_lower, x + 1, rightInside, fx * _fy, rgb);
     }
 
 private:
+    const std::uint8_t* RowStart(int y) const {
+        if (y < 0 || y >= _height) {
+            return nullptr;
+        }
+        return _pixels + static_cast<std::size_t>(y + _top) * _stride +
+               static_cast<std::size_t>(_left) * Texture2D::BYTES_PER_PIXEL;
+    }
+
+    static void Add(const std::uint8_t* row, int x, bool inside, float weight, float rgb[3]) {
+        if (!row || !inside) {
+            return;
+        }
+        const std::uint8_t* texel = row + static_cast<std::size_t>(x) * Texture2D::BYTES_PER_PIXEL;
+        float alphaWeight = weight * static_cast<float>(texel[3]) * (1.0f / 255.0f);
+        rgb[0] += alphaWeight * static_cast<float>(texel[0]);
+        rgb[1] += alphaWeight * static_cast<float>(texel[1]);
+        rgb[2] += alphaWeight * static_cast<float>(texel[2]);
+    }
+
     const std::uint8_t* _pixels;
     std::size_t _stride;
     int _left;
     int _top;
     int _width;
     int _height;
+    float _fy = 0.0f;
+    const std::uint8_t* _upper = nullptr;
+    const std::uint8_t* _lower = nullptr;
 };
 
 std::uint8_t ToByte(float value) { return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)); }
@@ -94,18 +120,26 @@ void EyepieceRasterizer::Draw(const EyepieceView& view, Texture2D& target) {
         int first = std::max(0, static_cast<int>(std::floor(centreX - halfSpan - 0.5f)));
         int last = std::min(width - 1, static_cast<int>(std::ceil(centreX + halfSpan - 0.5f)));
         float wy = dy / perUnit;
-        float v = pivotV - (wy - view.spriteOffset.y) * texelsPerUnit - 0.5f;
+        sampler.SelectRows(pivotV - (wy - view.spriteOffset.y) * texelsPerUnit - 0.5f);
+        if (!sampler.HasRows()) {
+            continue;
+        }
+        // Inside the inner chord the coverage is whole.
+        float inner = radius - 0.5f;
+        float innerReach = inner * inner - dy * dy;
+        float innerHalfSpan = innerReach > 0.0f ? std::sqrt(innerReach) : -1.0f;
         Color32* row = out + static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
         for (int i = first; i <= last; ++i) {
             float dx = static_cast<float>(i) + 0.5f - centreX;
-            float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            float coverage = std::abs(dx) <= innerHalfSpan
+                                 ? 1.0f
+                                 : std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
             if (coverage <= 0.0f) {
                 continue;
             }
             float wx = dx / perUnit;
-            float u = (wx - view.spriteOffset.x) * texelsPerUnit + pivotU - 0.5f;
             float rgb[3];
-            sampler.Sample(u, v, rgb);
+            sampler.Sample((wx - view.spriteOffset.x) * texelsPerUnit + pivotU - 0.5f, rgb);
             float scale = gain * coverage;
             row[i] = {ToByte(rgb[0] * scale), ToByte(rgb[1] * scale), ToByte(rgb[2] * scale), 255};
         }

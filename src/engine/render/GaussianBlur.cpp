@@ -18,25 +18,52 @@ void CheckSameSize(const Texture2D& source, const Texture2D& destination) {
     }
 }
 
-// sums[n] += tap x (before[n] + after[n]) over a run of bytes; the loop the
-// compiler vectorises, shared by both directions.
-void AddSymmetricTap(std::uint16_t* sums, const std::uint8_t* before, const std::uint8_t* after, std::uint16_t tap,
-                     std::size_t count) {
-    for (std::size_t n = 0; n < count; ++n) {
-        sums[n] = static_cast<std::uint16_t>(sums[n] + tap * static_cast<std::uint16_t>(before[n] + after[n]));
+// Sixteen bytes widened to 16-bit sums, kept in registers across all taps
+// of a block. The AVX2 clone holds a block in one register; the default
+// build splits it in two.
+using Sums16 = std::uint16_t __attribute__((vector_size(32)));
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t BLOCK = 16;
+
+// One output run: into[n] = (taps[0] centre[n] + sum over k of taps[k]
+// (before[k][n] + after[k][n]) + rounding) / 256, for n below count.
+__attribute__((target_clones("avx2", "default"))) void BlurRun(const std::uint8_t* centre,
+                                                             const std::uint8_t* const* before,
+                                                             const std::uint8_t* const* after,
+                                                             const std::uint16_t* taps, std::size_t radius,
+                                                             std::uint8_t* into, std::size_t count) {
+    std::size_t n = 0;
+    for (; n + BLOCK <= count; n += BLOCK) {
+        Bytes16 bytes;
+        std::memcpy(&bytes, centre + n, BLOCK);
+        Sums16 sums = __builtin_convertvector(bytes, Sums16) * taps[0] + TAP_ROUNDING;
+        for (std::size_t k = 1; k <= radius; ++k) {
+            Bytes16 left;
+            Bytes16 right;
+            std::memcpy(&left, before[k] + n, BLOCK);
+            std::memcpy(&right, after[k] + n, BLOCK);
+            sums += (__builtin_convertvector(left, Sums16) + __builtin_convertvector(right, Sums16)) * taps[k];
+        }
+        Bytes16 result = __builtin_convertvector(sums >> 8, Bytes16);
+        std::memcpy(into + n, &result, BLOCK);
+    }
+    for (; n < count; ++n) {
+        unsigned sum = TAP_ROUNDING + unsigned{taps[0]} * centre[n];
+        for (std::size_t k = 1; k <= radius; ++k) {
+            sum += unsigned{taps[k]} * (unsigned{before[k][n]} + unsigned{after[k][n]});
+        }
+        into[n] = static_cast<std::uint8_t>(sum >> 8);
     }
 }
 
-void StartSums(std::uint16_t* sums, const std::uint8_t* centre, std::uint16_t tap, std::size_t count) {
-    for (std::size_t n = 0; n < count; ++n) {
-        sums[n] = static_cast<std::uint16_t>(TAP_ROUNDING + tap * centre[n]);
+// One row with replicated edges, kept per thread so a pass allocates only
+// when the size grows.
+std::uint8_t* PaddedRow(std::size_t size) {
+    thread_local std::vector<std::uint8_t> buffer;
+    if (buffer.size() < size) {
+        buffer.resize(size);
     }
-}
-
-void WriteSums(std::uint8_t* into, const std::uint16_t* sums, std::size_t count) {
-    for (std::size_t n = 0; n < count; ++n) {
-        into[n] = static_cast<std::uint8_t>(sums[n] >> 8);
-    }
+    return buffer.data();
 }
 
 }  // namespace
@@ -66,56 +93,74 @@ std::vector<std::uint16_t> GaussianBlur::Taps(float blurSize) {
 void GaussianBlur::Rows(const Texture2D& source, Texture2D& destination, float blurSize) {
     CheckSameSize(source, destination);
     auto taps = Taps(blurSize);
-    int radius = static_cast<int>(taps.size()) - 1;
     auto out = destination.Pixels();
-    if (radius == 0) {
+    if (taps.size() == 1) {
         std::memcpy(out.data(), source.Pixels().data(), out.size());
         return;
     }
-    int width = source.Width();
-    std::size_t rowBytes = static_cast<std::size_t>(width) * CHANNELS;
-    std::vector<std::uint8_t> padded((static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(radius)) * CHANNELS);
-    std::vector<std::uint16_t> sums(rowBytes);
+    std::size_t radius = taps.size() - 1;
+    auto width = static_cast<std::size_t>(source.Width());
+    std::size_t rowBytes = width * CHANNELS;
+    // One row with replicated edges, so every tap reads a whole row without a bound test.
+    std::size_t paddedPixels = width + 2 * radius;
+    std::uint8_t* padded = PaddedRow(paddedPixels * CHANNELS);
+    const std::uint8_t* centre = padded + radius * CHANNELS;
+    std::vector<const std::uint8_t*> before(radius + 1);
+    std::vector<const std::uint8_t*> after(radius + 1);
+    for (std::size_t k = 1; k <= radius; ++k) {
+        before[k] = centre - k * CHANNELS;
+        after[k] = centre + k * CHANNELS;
+    }
     for (int y = 0; y < source.Height(); ++y) {
-        auto row = source.Row(y);
-        // Replicated edges, so every tap reads a whole row without a bound test.
-        for (int k = 0; k < radius; ++k) {
-            std::memcpy(padded.data() + static_cast<std::size_t>(k) * CHANNELS, row.data(), CHANNELS);
-            std::memcpy(padded.data() + (static_cast<std::size_t>(radius + width + k)) * CHANNELS,
-                        row.data() + rowBytes - CHANNELS, CHANNELS);
+        const std::uint8_t* row = source.Row(y).data();
+        std::copy(row, row + rowBytes, padded + radius * CHANNELS);
+        for (std::size_t k = 0; k < radius; ++k) {
+            std::copy(row, row + CHANNELS, padded + k * CHANNELS);
+            std::copy(row + rowBytes - CHANNELS, row + rowBytes, padded + (radius + width + k) * CHANNELS);
         }
-        std::memcpy(padded.data() + static_cast<std::size_t>(radius) * CHANNELS, row.data(), rowBytes);
-        const std::uint8_t* centre = padded.data() + static_cast<std::size_t>(radius) * CHANNELS;
-        StartSums(sums.data(), centre, taps[0], rowBytes);
-        for (int k = 1; k <= radius; ++k) {
-            std::size_t shift = static_cast<std::size_t>(k) * CHANNELS;
-            AddSymmetricTap(sums.data(), centre - shift, centre + shift, taps[static_cast<std::size_t>(k)], rowBytes);
-        }
-        WriteSums(out.data() + static_cast<std::size_t>(y) * rowBytes, sums.data(), rowBytes);
+        BlurRun(centre, before.data(), after.data(), taps.data(), radius,
+                out.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
     }
 }
 
 void GaussianBlur::Columns(const Texture2D& source, Texture2D& destination, float blurSize) {
     CheckSameSize(source, destination);
     auto taps = Taps(blurSize);
-    int radius = static_cast<int>(taps.size()) - 1;
     auto out = destination.Pixels();
-    if (radius == 0) {
+    if (taps.size() == 1) {
         std::memcpy(out.data(), source.Pixels().data(), out.size());
         return;
     }
+    int radius = static_cast<int>(taps.size()) - 1;
     int height = source.Height();
     std::size_t rowBytes = static_cast<std::size_t>(source.Width()) * CHANNELS;
     const std::uint8_t* pixels = source.Pixels().data();
     auto rowAt = [&](int y) { return pixels + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * rowBytes; };
-    std::vector<std::uint16_t> sums(rowBytes);
+    std::vector<const std::uint8_t*> before(taps.size());
+    std::vector<const std::uint8_t*> after(taps.size());
     for (int y = 0; y < height; ++y) {
-        StartSums(sums.data(), rowAt(y), taps[0], rowBytes);
         for (int k = 1; k <= radius; ++k) {
-            AddSymmetricTap(sums.data(), rowAt(y - k), rowAt(y + k), taps[static_cast<std::size_t>(k)], rowBytes);
+            before[static_cast<std::size_t>(k)] = rowAt(y - k);
+            after[static_cast<std::size_t>(k)] = rowAt(y + k);
         }
-        WriteSums(out.data() + static_cast<std::size_t>(y) * rowBytes, sums.data(), rowBytes);
+        BlurRun(rowAt(y), before.data(), after.data(), taps.data(), taps.size() - 1,
+                out.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
     }
+}
+
+std::shared_ptr<scene3d::Material> GaussianBlur::CreateMaterial() {
+    auto material = std::make_shared<scene3d::Material>();
+    material->SetFloat(BLUR_SIZE_PROPERTY, 0.0f);
+    auto blurSize = [](const scene3d::Material& of) { return of.GetFloat(BLUR_SIZE_PROPERTY); };
+    material->SetPasses({
+        [blurSize](const Texture2D& source, Texture2D& destination, const scene3d::Material& of) {
+            Rows(source, destination, blurSize(of));
+        },
+        [blurSize](const Texture2D& source, Texture2D& destination, const scene3d::Material& of) {
+            Columns(source, destination, blurSize(of));
+        },
+    });
+    return material;
 }
 
 }  // namespace engine::render
