@@ -8,13 +8,17 @@
 
 namespace ktplox {
 
-void SpecimenController::OnEnable() {
+void SpecimenController::OnEnable() { FindEyepiece(); }
+
+void SpecimenController::FindEyepiece() {
     if (!_eyepieceController && eyepieceCamera) {
         _eyepieceController = eyepieceCamera->node().GetComponent<EyepieceController>();
     }
 }
 
 void SpecimenController::Start() {
+    // A builder sets the camera after the component was enabled.
+    FindEyepiece();
     _experimentGuideController = node().GetComponent<SwitchSpecimenGuide>();
     auto& manager = SpecimenManager::Manager();
     ShowSpecimen(manager.CurrentSpecimen());

@@ -38,6 +38,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void FindEyepiece();
     void ShowSpecimen(std::shared_ptr<const SpecimenInfo> specimen);
     engine::Task<void> LoadSpecimen(std::shared_ptr<const SpecimenInfo> specimen, std::uint64_t generation);
     void SetReloadButtonActive(bool active);
