@@ -214,4 +214,34 @@ engine::Task<bool> EyepieceController::LoadSlice(std::shared_ptr<const SpecimenI
     co_return true;
 }
 
+void EyepieceController::CaptureSliceImage(bool, float blurAngle) { StartTask(Capture(blurAngle)); }
+
+engine::Task<void> EyepieceController::Capture(float blurAngle) {
+    if (!_slicePostProcessingEffect || !SpecimenManager::Manager().CurrentSpecimen()) {
+        co_return;
+    }
+    // While loading or after a failed load the eyepiece is empty: no photo of that.
+    if (!sliceSprite || !sliceSprite->sprite()) {
+        AppLogger::Default().Error("capture slice image refused: no slice is shown");
+        BridgeUtils::ShowToast(CAPTURE_FAILED_TOAST);
+        co_return;
+    }
+    glm::vec3 place = sliceSprite->node().transform().localPosition();
+    glm::vec2 slice{place.x, place.y};
+    float intensity = sliceLight ? sliceLight->intensity() : 0.0f;
+    float light = std::min(1.0f, std::max(intensity / MAX_LIGHT_INTENSITY, 0.0f));
+    // An axis the slice cannot move on counts as centred.
+    glm::vec2 position{0.0f, 0.0f};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (_maxMovement[axis] > 0.0f) {
+            position[axis] = slice[axis] / _maxMovement[axis];
+        }
+    }
+    float reach = std::sqrt(_maxMovement.x * _maxMovement.x + _maxMovement.y * _maxMovement.y);
+    float distance = reach > 0.0f ? std::min(std::sqrt(slice.x * slice.x + slice.y * slice.y) / reach, 1.0f) : 0.0f;
+    auto capturing = _slicePostProcessingEffect->CaptureSliceImage(blurAngle, position, distance, light);
+    std::string path = co_await capturing;
+    BridgeUtils::ShowToast(path.empty() ? CAPTURE_FAILED_TOAST : CAPTURE_SUCCEEDED_TOAST);
+}
+
 }  // namespace ktplox

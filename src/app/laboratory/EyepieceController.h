@@ -42,6 +42,8 @@ public:
     static constexpr float FIRST_SCALE_TIMES = 80.0f;
     static constexpr float RESET_LIGHT_INTENSITY = 1.8f;
     static constexpr const char* LOAD_FAILED_TOAST = "加载标本失败，请点击重试";
+    static constexpr const char* CAPTURE_SUCCEEDED_TOAST = "标本拍照成功，去晒报告吧";
+    static constexpr const char* CAPTURE_FAILED_TOAST = "标本拍照失败";
 
     // Focus buttons: adds to the focus angle; answers the blur applied.
     float AdjustBlurByAngle(float angle);
@@ -61,6 +63,10 @@ public:
     // Shows the specimen's slice image; true when shown. An older load that
     // ends after a newer one started answers true and changes nothing.
     engine::Task<bool> UpdateSpecimen(std::shared_ptr<const SpecimenInfo> specimen, IWidgetsPage* page);
+    // Saves a photo of the eyepiece with the focus slider value blurAngle and
+    // toasts the outcome; nothing without the blur effect or a current
+    // specimen, a failure while no slice is shown. Runs on by itself.
+    void CaptureSliceImage(bool manual, float blurAngle);
 
     float BlurAngle() const { return _blurAngle; }
     float CurrentScaleTimes() const { return _currentScaleTimes; }
@@ -82,6 +88,7 @@ protected:
 private:
     engine::Task<bool> LoadSlice(std::shared_ptr<const SpecimenInfo> specimen, IWidgetsPage* page,
                                  std::uint64_t generation);
+    engine::Task<void> Capture(float blurAngle);
     // Clamps the focus angle and sets the blur it gives.
     float ApplyBlur();
     void SetLightIntensity(float intensity);
