@@ -46,6 +46,22 @@ public:
     void Sample(float u, float rgb[3]) const {
         int x = FloorToInt(u);
         float fx = u - static_cast<float>(x);
+        if (x >= 0 && x + 1 < _width && _upper && _lower) {
+            // Inside the sprite, as nearly every pixel is: no bound tests.
+            const std::uint8_t* upper = _upper + static_cast<std::size_t>(x) * Texture2D::BYTES_PER_PIXEL;
+            const std::uint8_t* lower = _lower + static_cast<std::size_t>(x) * Texture2D::BYTES_PER_PIXEL;
+            float weights[4] = {(1.0f - fx) * (1.0f - _fy), fx * (1.0f - _fy), (1.0f - fx) * _fy, fx * _fy};
+            const std::uint8_t* texels[4] = {upper, upper + Texture2D::BYTES_PER_PIXEL, lower,
+                                             lower + Texture2D::BYTES_PER_PIXEL};
+            rgb[0] = rgb[1] = rgb[2] = 0.0f;
+            for (int n = 0; n < 4; ++n) {
+                float alphaWeight = weights[n] * static_cast<float>(texels[n][3]) * (1.0f / 255.0f);
+                rgb[0] += alphaWeight * static_cast<float>(texels[n][0]);
+                rgb[1] += alphaWeight * static_cast<float>(texels[n][1]);
+                rgb[2] += alphaWeight * static_cast<float>(texels[n][2]);
+            }
+            return;
+        }
         rgb[0] = rgb[1] = rgb[2] = 0.0f;
         bool leftInside = x >= 0 && x < _width;
         bool rightInside = x + 1 >= 0 && x + 1 < _width;
