@@ -7,6 +7,7 @@
 
 #include "app/laboratory/GuideObjectController.h"
 #include "app/laboratory/GuideTextController.h"
+#include "app/laboratory/SwitchSpecimenGuide.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
@@ -22,7 +23,7 @@ namespace ktplox {
 // the switch-specimen button after 5 idle seconds. The bench's other
 // components tell it when the user acts. A hint starts only while the
 // bench is shown; hiding the bench stops them.
-class ExperimentGuideController : public engine::Component {
+class ExperimentGuideController : public engine::Component, public SwitchSpecimenGuide {
 public:
     static constexpr const char* ROTATE_MICROSCOPE_HINT = "旋转显微镜试一下";
     static constexpr const char* RESET_MICROSCOPE_HINT = "复位显微镜试一下";
@@ -49,7 +50,7 @@ public:
     // Every element that some step lifts.
     std::vector<engine::Ref<engine::Node>> guideStepObjetcs;
 
-    bool IsGuideDialogShowing() const;
+    bool IsGuideDialogShowing() const override;
 
     // Hides the bubble, the hand and the work-bench pointer and cancels
     // their hints; the knob hint and the circle are left alone.
@@ -59,10 +60,10 @@ public:
     // Only the first call of a visit counts.
     void StartKnobGuide();
     void StopKbobGuide();
-    void ResetSwitchSpecimenGuide();
+    void ResetSwitchSpecimenGuide() override;
     void WaitShowSwitchSpecimentGuide();
     // The circle hides and its countdown starts again.
-    void RecoutShowSwitchSpecimenGuide();
+    void RecoutShowSwitchSpecimenGuide() override;
     void ShowSwitchSpecimenGuide(bool showImmediate, bool stopAuto);
 
 protected:

@@ -18,6 +18,18 @@ constexpr const char* PROJECT_VERSION = "0.1.0";
 RuntimePlatform platform = RuntimePlatform::Device;
 std::string version = PROJECT_VERSION;
 
+// A renderer's failure is logged; the frame goes on.
+void RunRenderer(Renderer* renderer, const char* what) {
+    if (!renderer) {
+        return;
+    }
+    try {
+        renderer->RenderFrame();
+    } catch (...) {
+        Log::Exception(std::current_exception(), what);
+    }
+}
+
 }  // namespace
 
 RuntimePlatform Application::Platform() { return platform; }
@@ -91,20 +103,19 @@ void Application::Step() {
     context.lifecycle.RunUpdates();
     context.routines.ResumeDue();
     context.lifecycle.RunLateUpdates();
+    RunRenderer(context.textureRenderer, "texture cameras");
     context.routines.ResumeEndOfFrame();
     SceneManager::RunPendingLoads();
     context.lifecycle.FreePending();
-    if (context.renderer) {
-        try {
-            context.renderer->RenderFrame();
-        } catch (...) {
-            Log::Exception(std::current_exception(), "RenderFrame");
-        }
-    }
+    RunRenderer(context.renderer, "RenderFrame");
     context.inFrame = false;
 }
 
 void Application::SetRenderer(Renderer* renderer) { detail::Context().renderer = renderer; }
+
+void Application::SetTextureRenderer(Renderer* renderer) { detail::Context().textureRenderer = renderer; }
+
+Renderer* Application::TextureRenderer() { return detail::HasContext() ? detail::Context().textureRenderer : nullptr; }
 
 void Application::Shutdown() {
     if (!detail::HasContext()) {

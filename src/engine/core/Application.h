@@ -22,7 +22,7 @@ enum class RuntimePlatform { Device, Editor, Other };
 // Time::MAXIMUM_FIXED_STEPS a frame (a longer backlog is dropped),
 // FixedUpdate of the started components in Update's order (rigid bodies
 // apply the moves asked of them there), (4) Update, (5) routines whose wait
-// is over, (6) LateUpdate, (7) end-of-frame waits, scene loads and deferred
+// is over, (6) LateUpdate, (6a) the texture renderer, (7) end-of-frame waits, scene loads and deferred
 // destruction, (8) rendering when a renderer is attached. Between two frames
 // the real-time loop runs main-thread work as soon as it is posted (step (1)
 // of the next frame then finds less to do), so a completion never sits idle
@@ -71,6 +71,11 @@ public:
 
     // Not owned; null detaches. Step 8 calls it once per frame.
     static void SetRenderer(Renderer* renderer);
+    // Not owned; null detaches. Draws what cameras film into their target
+    // textures, once per frame right after LateUpdate (6a), so end-of-frame
+    // waits and step 8 see this frame's pictures.
+    static void SetTextureRenderer(Renderer* renderer);
+    static Renderer* TextureRenderer();
 
     // Destroys every node (OnDisable, OnDestroy), stops the routines and
     // drops pending delays and scene loads (their awaiters are not resumed).

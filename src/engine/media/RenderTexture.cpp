@@ -6,7 +6,7 @@
 namespace engine {
 
 RenderTexture::RenderTexture(int width, int height, GraphicsFormat depthStencil)
-    : _surface(width, height), _depthStencil(depthStencil) {}
+    : _surface(std::make_shared<Texture2D>(width, height)), _depthStencil(depthStencil) {}
 
 void RenderTexture::ReadPixels(Texture2D& into, int destX, int destY) const {
     int firstColumn = std::max(0, -destX);
@@ -20,7 +20,7 @@ void RenderTexture::ReadPixels(Texture2D& into, int destX, int destY) const {
     auto sourceOffset = static_cast<std::size_t>(firstColumn) * Texture2D::BYTES_PER_PIXEL;
     auto targetOffset = static_cast<std::size_t>(firstColumn + destX) * Texture2D::BYTES_PER_PIXEL;
     for (int y = firstRow; y < lastRow; ++y) {
-        std::memcpy(into.Row(y + destY).data() + targetOffset, _surface.Row(y).data() + sourceOffset, bytes);
+        std::memcpy(into.Row(y + destY).data() + targetOffset, _surface->Row(y).data() + sourceOffset, bytes);
     }
 }
 

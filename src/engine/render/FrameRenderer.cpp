@@ -5,12 +5,14 @@
 
 #include <cairo.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/ChangeCounter.h"
 #include "engine/core/Screen.h"
 #include "engine/render/CanvasCompositor.h"
 #include "engine/render/CanvasTexturePainter.h"
 #include "engine/render/DrawListBuilder.h"
 #include "engine/render/SceneRasterizer.h"
+#include "engine/render/TextureCameraRenderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene3d/Camera.h"
 
@@ -67,6 +69,7 @@ struct FrameRenderer::Impl {
     std::unique_ptr<Texture2D> frame;
     cairo_surface_t* surface = nullptr;
     SceneRasterizer cameras;
+    TextureCameraRenderer textureCameras;
     CanvasTexturePainter canvasPainter;
     std::uint64_t drawCount = 0;
     // The change count right after the last draw (which itself wrote the frame).
@@ -74,7 +77,8 @@ struct FrameRenderer::Impl {
 
     explicit Impl(int rasterThreads)
         : frame(std::make_unique<Texture2D>(std::max(Screen::Width(), 1), std::max(Screen::Height(), 1))),
-          cameras(rasterThreads) {
+          cameras(rasterThreads),
+          textureCameras(rasterThreads) {
         cameras.SetCanvasPainter([this](ui::Canvas& canvas, Texture2D& into) { canvasPainter.Paint(canvas, into); });
     }
 
@@ -110,7 +114,11 @@ struct FrameRenderer::Impl {
         if (!scene3d::Camera::allCameras().empty()) {
             std::fill_n(reinterpret_cast<Color32*>(frame->Pixels().data()),
                         static_cast<std::size_t>(width) * static_cast<std::size_t>(height), OPAQUE_BLACK);
-            cameras.RenderCameras(*frame);
+            for (const scene3d::Camera* camera : scene3d::Camera::allCameras()) {
+                if (!camera->targetTexture()) {
+                    cameras.Render(*camera, *frame);
+                }
+            }
             Import(*frame, surface);
         } else {
             cairo_set_source_rgb(cr, 0, 0, 0);
@@ -125,13 +133,21 @@ struct FrameRenderer::Impl {
     }
 };
 
-FrameRenderer::FrameRenderer(int rasterThreads) : _impl(std::make_unique<Impl>(rasterThreads)) {}
+FrameRenderer::FrameRenderer(int rasterThreads) : _impl(std::make_unique<Impl>(rasterThreads)) {
+    Application::SetTextureRenderer(&_impl->textureCameras);
+}
 
-FrameRenderer::~FrameRenderer() = default;
+FrameRenderer::~FrameRenderer() {
+    if (Application::TextureRenderer() == &_impl->textureCameras) {
+        Application::SetTextureRenderer(nullptr);
+    }
+}
 
 void FrameRenderer::RenderFrame() {
     int width = std::clamp(Screen::Width(), 1, Texture2D::MAX_SIDE);
     int height = std::clamp(Screen::Height(), 1, Texture2D::MAX_SIDE);
+    // Already done after LateUpdate when the frame loop runs; then this finds nothing changed.
+    _impl->textureCameras.RenderFrame();
     _impl->builder.Build(_impl->commands);
     if (_impl->NeedsDraw(width, height)) {
         _impl->Draw(width, height);

@@ -9,9 +9,10 @@
 namespace engine::render {
 
 // Draws the loaded scenes into one RGBA frame at the screen's pixel size
-// (engine::Screen): the enabled cameras first (SceneRasterizer: those with a
-// target texture into it, then those that film into the frame, over opaque
-// black, world space canvases among their scenes' quads), then the screen
+// (engine::Screen): the enabled cameras first (those with a target texture
+// into it through its TextureCameraRenderer, which it also attaches as the
+// application's texture renderer; then, with the SceneRasterizer, those that
+// film into the frame, over opaque black, world space canvases among their scenes' quads), then the screen
 // space root canvases in sorting order on top. A frame in which nothing drawn
 // changed is not drawn again: the ChangeCounter did not move, the screen
 // size is the same and the canvases give the same drawing commands as last

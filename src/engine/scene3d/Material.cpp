@@ -8,17 +8,17 @@ namespace engine::scene3d {
 
 void Material::SetColor(const Color& color) {
     _color = color;
-    ChangeCounter::Bump();
+    Changed();
 }
 
 void Material::SetMainTexture(std::shared_ptr<Texture2D> texture) {
     _mainTexture = std::move(texture);
-    ChangeCounter::Bump();
+    Changed();
 }
 
 void Material::SetLit(bool lit) {
     _lit = lit;
-    ChangeCounter::Bump();
+    Changed();
 }
 
 float Material::GetFloat(const std::string& name) const {
@@ -28,6 +28,11 @@ float Material::GetFloat(const std::string& name) const {
 
 void Material::SetFloat(const std::string& name, float value) {
     _floats[name] = value;
+    Changed();
+}
+
+void Material::Changed() {
+    ++_version;
     ChangeCounter::Bump();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,12 +37,18 @@ public:
     // Runs one pass; throws std::out_of_range for a pass the material lacks.
     void Blit(const Texture2D& source, Texture2D& destination, int pass) const;
 
+    // Moves with every change of the colour, texture, lighting or a property.
+    std::uint64_t Version() const { return _version; }
+
 private:
+    void Changed();
+
     Color _color = Color::White();
     std::shared_ptr<Texture2D> _mainTexture;
     bool _lit = true;
     std::map<std::string, float, std::less<>> _floats;
     std::vector<Pass> _passes;
+    std::uint64_t _version = 0;
 };
 
 }  // namespace engine::scene3d

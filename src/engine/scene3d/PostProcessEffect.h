@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Node.h"
 #include "engine/media/Texture2D.h"
 
@@ -12,6 +14,10 @@ namespace engine::scene3d {
 class PostProcessEffect : public Component {
 public:
     virtual void OnRenderImage(const Texture2D& source, Texture2D& destination) = 0;
+
+    // Moves whenever the same source would give another picture (a property
+    // of the effect changed); a camera drawn only on change reads it.
+    virtual std::uint64_t SettingsVersion() const { return 0; }
 };
 
 }  // namespace engine::scene3d

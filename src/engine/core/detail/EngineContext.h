@@ -54,6 +54,7 @@ public:
     Event<bool> focusChanged;
     Event<bool> pauseChanged;
     Renderer* renderer = nullptr;
+    Renderer* textureRenderer = nullptr;
     int targetFrameRate = 30;
     bool quitRequested = false;
     bool inFrame = false;
