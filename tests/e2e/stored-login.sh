@@ -22,4 +22,4 @@ export KTPLOX_DATA_DIR="$work/data" KTPLOX_API_HOST="$api"
 "$seed" 13912345678
 rm -rf "$shots"
 "$ktplox" --headless --script "$script" --shots "$shots"
-test -s "$shots/laboratory.png"
+for shot in laboratory specimen-panel work-bench quit-box; do test -s "$shots/$shot.png"; done

@@ -110,7 +110,7 @@ protected:
                             {"smallImgUrl", base + "/icon.png"},
                             {"bigImgUrl", base + "/slice.png"}});
         }
-        return {{"list", list}, {"hasNext", false}};
+        return {{"hasNext", 0}, {"list", list}};
     }
     static std::vector<std::string> Ids(int count) {
         std::vector<std::string> ids;
@@ -194,6 +194,16 @@ protected:
         };
         EXPECT_TRUE(loop.RunUntil(done, ANSWER_WAIT, 0.1));
         loop.Step(static_cast<int>(SpecimenManager::CACHE_RETRY_LONGEST_PAUSE_MS / 100 + 10), 0.1);
+        SettleRequests();
+    }
+
+    // Reports are sent without anyone waiting: frames run until no request
+    // has arrived for a while, so every answer is back in the app.
+    void SettleRequests() {
+        std::size_t seen = server->Requests().size();
+        while (loop.RunUntil([&] { return server->Requests().size() != seen; }, QUIET, 0.0)) {
+            seen = server->Requests().size();
+        }
     }
 
     UserManager& users = UserManager::Manager();

@@ -77,7 +77,7 @@ SpecimenCellController* BuildCell(Node* parent, int index) {
     button->targetGraphic = AddImage(*icon, ui::Color::White());
     cell->iconCell = icon;
     Node* mask = AddStretched("SmallIconMask", icon);
-    AddImage(*mask, ui::Color::White());
+    AddImage(*mask, ui::Color::White())->raycastTarget = false;
     mask->AddComponent<ui::Mask>()->showMaskGraphic = false;
     AddImage(*AddStretched("SmallIconImage", mask), ui::Color::White())->raycastTarget = false;
     return cell;
