@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -215,6 +216,32 @@ TEST_F(SpecimenPanelTest, AnIconThatDoesNotDecodeIsFetchedOnceMore) {
     const std::string cell = Cells() + "/1002/";
     EXPECT_TRUE(Shown(cell + "LoadingCell"));
     EXPECT_FALSE(Shown(cell + "IconCell"));
+    server->ClearScripts();
+}
+
+TEST_F(SpecimenPanelTest, AnIconLoadedForAnEarlierSpecimenOfTheCellIsDropped) {
+    LogIn();
+    const auto earlier = specimens.QuerySpecimenById("1007");
+    const auto later = specimens.QuerySpecimenById("1008");
+    // The later icon stays away while the earlier one loads.
+    server->Script("/specimens/1008/icon.png", Reply::Status(404).WithDelay(std::chrono::seconds(3)));
+    specimens.AddCacheTask(earlier);
+    ASSERT_TRUE(loop.RunUntil([&] { return specimens.IsCached(earlier); }, ANSWER_WAIT, 0.0));
+    EnterLaboratory();
+    Shell()->ShowSpecimenListView();
+    auto* cell = Find(Cells())->GetChild(0)->GetComponent<SpecimenCellController>();
+
+    cell->UpdateSpecimen(earlier);
+    // The wait finds the icon cached and starts loading it.
+    loop.Step(1, 0.0);
+    cell->UpdateSpecimen(later);
+    loop.RunUntil([] { return false; }, QUIET, 0.0);
+
+    EXPECT_EQ(cell->node().name(), "1008");
+    EXPECT_TRUE(cell->loadingCell->activeSelf());
+    EXPECT_FALSE(cell->iconCell->activeSelf());
+    EXPECT_EQ(Find(Cells() + "/1008/IconCell/SmallIconMask/SmallIconImage")->GetComponent<engine::ui::Image>()->sprite,
+              nullptr);
     server->ClearScripts();
 }
 

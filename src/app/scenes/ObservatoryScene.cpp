@@ -143,6 +143,10 @@ BaseLaboratoryController* BuildBench(Node* benchNode, LabType labType) {
     QuitLabMessageBoxController* quitBox = BuildQuitLabMessageBox(canvas);
     Node* loading = AddPanel("LoadingDialog", canvas, DIM);
     AddText("Text", loading, "加载中…", 48, {600, 120}, {0, 0}, ui::Color::White());
+    // Hidden until asked for: a bench shown later starts a frame after it shows.
+    for (Node* overlay : {panel, &messageBox->node(), loading}) {
+        overlay->SetActive(false);
+    }
 
     benchNode->AddComponent<WidgetsController>()->canvasRoot = canvas;
     auto* shell = benchNode->AddComponent<BaseLaboratoryController>();
