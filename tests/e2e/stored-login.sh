@@ -22,4 +22,5 @@ export KTPLOX_DATA_DIR="$work/data" KTPLOX_API_HOST="$api"
 "$seed" 13912345678 ${6:-}
 rm -rf "$shots"
 "$ktplox" --headless --script "$script" --shots "$shots"
+# Every script that uses this ends in the laboratory with its screenshot.
 test -s "$shots/laboratory.png"

@@ -70,7 +70,7 @@ TEST_F(LaunchTest, DecidedConsentAndStoredLoginGoStraightToTheLaboratory) {
     EXPECT_FALSE(*checkCompleteAtPush) << "push registration starts before the login check ends";
     EXPECT_EQ(users.CurrentUser()->UserId, earlier->UserId);
     loop.Step(2);
-    const auto* label = Find("Canvas/TopBar/SpecimenName")->GetComponent<engine::ui::Text>();
+    const auto* label = Find("ExperimentBench/Observatory/Canvas/SwitchSpecimenButton/Text")->GetComponent<engine::ui::Text>();
     EXPECT_THAT(label->text(), HasSubstr("标本: "));
 }
 

@@ -313,9 +313,8 @@ engine::Routine ExperimentGuideController::SwitchSpecimenHint(bool showImmediate
 }
 
 bool ExperimentGuideController::IsShellLoading() const {
-    // The overlay's node is shown exactly while the shell is loading.
     auto* shell = node().GetComponent<BaseLaboratoryController>();
-    return shell && shell->loadingDialog && shell->loadingDialog->activeSelf();
+    return shell && shell->IsShowLoading();
 }
 
 }  // namespace ktplox

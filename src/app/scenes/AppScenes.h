@@ -22,8 +22,10 @@ NewPrivacyDialogController* BuildPrivacyDialog(engine::Node* parent);
 // The login choice page.
 engine::Prefab WXLoginPageTemplate();
 
-// "ObservatoryScene": the laboratory's frame with the current specimen and
-// the quit question.
+// "ObservatoryScene": the bench switcher with the tour's marks, and the
+// three benches ("ExperimentBench" with its "Observatory", "WorkBench",
+// "TeachingDesk"), each with its page stack, shell and canvas: top bar,
+// specimen button and panel, message box, quit box, loading overlay.
 void BuildObservatoryScene(engine::Scene& scene);
 
 }  // namespace ktplox::scenes

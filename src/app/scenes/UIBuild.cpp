@@ -12,12 +12,19 @@ using engine::Node;
 namespace ui = engine::ui;
 
 Node* AddRootCanvas(const std::string& name) {
-    Node* canvas = Node::Create(name);
-    canvas->AddComponent<ui::Canvas>();
-    canvas->AddComponent<ui::CanvasScaler>();
-    Node::Create("EventSystem")->AddComponent<ui::EventSystem>();
+    Node* canvas = AddCanvas(name, nullptr);
+    AddEventSystem();
     return canvas;
 }
+
+Node* AddCanvas(const std::string& name, Node* parent) {
+    Node* canvas = Node::Create(name, parent);
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::CanvasScaler>();
+    return canvas;
+}
+
+void AddEventSystem() { Node::Create("EventSystem")->AddComponent<ui::EventSystem>(); }
 
 Node* AddRect(const std::string& name, Node* parent, glm::vec2 size, glm::vec2 position) {
     Node* node = Node::Create(name, parent);

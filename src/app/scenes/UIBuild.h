@@ -17,6 +17,10 @@ namespace ktplox::scenes {
 
 // The root canvas with its scaler, and the event system beside it.
 engine::Node* AddRootCanvas(const std::string& name);
+// A canvas with its scaler under a node that is no part of another canvas
+// (a root for null); the scene still needs one event system.
+engine::Node* AddCanvas(const std::string& name, engine::Node* parent);
+void AddEventSystem();
 // Centred anchors, the given size, the offset from the parent's centre.
 engine::Node* AddRect(const std::string& name, engine::Node* parent, glm::vec2 size, glm::vec2 position = {0, 0});
 engine::Node* AddStretched(const std::string& name, engine::Node* parent);
