@@ -14,6 +14,8 @@ void RegisterAppScenes();
 void BuildSplashScene(engine::Scene& scene);
 // The login choice page.
 engine::Prefab WXLoginPageTemplate();
+// The campaign page.
+engine::Prefab GuideScenePageTemplate();
 
 // "ObservatoryScene": the laboratory's frame with the current specimen and
 // the quit question.

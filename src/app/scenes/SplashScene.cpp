@@ -127,6 +127,7 @@ void BuildSplashScene(engine::Scene&) {
     controller->loadingNode = loading;
     controller->simulateEasyLogin = simulator;
     controller->wxLoginPageTemplate = WXLoginPageTemplate();
+    controller->guideSceneTemplate = GuideScenePageTemplate();
     controllerNode->AddComponent<DeepLinkReciver>();
 }
 
