@@ -21,4 +21,11 @@ engine::Prefab GuideScenePageTemplate();
 // the quit question.
 void BuildObservatoryScene(engine::Scene& scene);
 
+// "StartupRoom": a small 3-D room where the character "Room/Player" walks
+// to the microscope when it is tapped, with a top bar, a more menu, a page
+// stack on "StartupController" and the hint "Canvas/StartupGuide". No code
+// of the app loads it.
+inline constexpr const char* STARTUP_ROOM_SCENE_NAME = "StartupRoom";
+void BuildStartupRoomScene(engine::Scene& scene);
+
 }  // namespace ktplox::scenes
