@@ -11,6 +11,9 @@ public:
     void Initialize() override {}
     engine::Task<void> LoadAsync() override;
     bool IsUpdateFinish() const override { return _loaded; }
+    UpdateStatus Status() const override { return _loaded ? UpdateStatus::UpdateFinish : UpdateStatus::UnUpdate; }
+    std::int32_t DownloadingPercent() const override { return 0; }
+    std::int64_t StartUpdateTime() const override { return 0; }
 
 private:
     bool _loaded = false;
