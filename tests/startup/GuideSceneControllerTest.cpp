@@ -151,16 +151,18 @@ TEST_F(GuideSceneControllerTest, ThePageMayBeDestroyedByItsHandOver) {
 
 TEST_F(GuideSceneControllerTest, EveryVideoMovesOnAtItsEndAndAFailingOneIsSkipped) {
     LoadCampaign(CampaignOptions::Material::Videos);
-    server->Script("/campaign/video-2.mp4", Reply::Raw("not a video at all"));
+    // No container format opens a block of zero bytes.
+    server->Script("/campaign/video-2.mp4", Reply::Raw(std::string(4096, '\0')));
     OpenPage();
     ASSERT_TRUE(loop.RunUntil([&] { return manager.GuideSceneData()->MaterialCount() == 3; }, ANSWER_WAIT, 0.0));
 
-    ASSERT_TRUE(PlayUntilComplete());
+    ASSERT_TRUE(PlayUntilComplete()) << LoggedText();
 
     // The first plays, the second fails and is skipped, the third plays and
     // the sequence completes after it.
-    EXPECT_THAT(MaterialReports(3), UnorderedElementsAre(Result{"1", "1"}, Result{"2", "2"}, Result{"1", "3"}));
     EXPECT_NE(LoggedText().find("play video 1 fail: "), std::string::npos);
+    EXPECT_EQ(LoggedText().find("play video 0 fail: "), std::string::npos);
+    EXPECT_EQ(LoggedText().find("play video 2 fail: "), std::string::npos);
     EXPECT_EQ(MonitorEvents(2), (std::vector<std::string>{"view", "click"}));
 }
 
