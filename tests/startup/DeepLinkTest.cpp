@@ -18,6 +18,9 @@ public:
     void Initialize() override {}
     engine::Task<void> LoadAsync() override { return engine::CompletedTask(); }
     bool IsUpdateFinish() const override { return false; }
+    UpdateStatus Status() const override { return UpdateStatus::Updating; }
+    std::int32_t DownloadingPercent() const override { return 0; }
+    std::int64_t StartUpdateTime() const override { return 0; }
 };
 
 // The start-up scene on the login choice, consent given.

@@ -51,6 +51,9 @@ public:
     void Initialize() override {}
     engine::Task<void> LoadAsync() override { return engine::CompletedTask(); }
     bool IsUpdateFinish() const override { return true; }
+    UpdateStatus Status() const override { return UpdateStatus::UpdateFinish; }
+    std::int32_t DownloadingPercent() const override { return 0; }
+    std::int64_t StartUpdateTime() const override { return 0; }
 };
 
 // The real start-up scene against the API stand-in and the scripted host.

@@ -8,6 +8,7 @@ namespace ktplox::scenes {
 void RegisterAppScenes() {
     engine::SceneManager::RegisterScene(SceneNavigationUtils::SPLASH_SCENE_NAME, BuildSplashScene);
     engine::SceneManager::RegisterScene(SceneNavigationUtils::OBSERVATORY_SCENE_NAME, BuildObservatoryScene);
+    engine::SceneManager::RegisterScene(STARTUP_ROOM_SCENE_NAME, BuildStartupRoomScene);
 }
 
 }  // namespace ktplox::scenes

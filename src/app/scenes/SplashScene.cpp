@@ -136,6 +136,7 @@ void BuildSplashScene(engine::Scene&) {
     controller->loginPageTemplate = NewLoginPageTemplate();
     controller->setupUserInfoTemplate = SetupUserInfoPageTemplate();
     controller->userHomeTemplate = UserHomePageTemplate();
+    controller->guideSceneTemplate = GuideScenePageTemplate();
     controllerNode->AddComponent<DeepLinkReciver>();
 }
 

@@ -17,13 +17,6 @@
 
 namespace ktplox {
 
-enum class UpdateStatus : std::int32_t {
-    UnUpdate = 0,
-    Updating = 1,
-    UpdateFail = 2,
-    UpdateFinish = 3,
-};
-
 // The resource pack carried in the package (the asset BuildinResource.zip):
 // avatars under "avatar/" and story material under "stories/<id>/". The first
 // start writes it into the data directory as "buildin_resource/resource.zip"
@@ -67,9 +60,9 @@ public:
     engine::Task<std::vector<SpriteResource>> LoadAllAvatarsAsync() const;
 
     const std::string& ResourceDir() const { return _resourceDir; }
-    UpdateStatus Status() const { return _status; }
+    UpdateStatus Status() const override { return _status; }
     bool IsDownloadingAndUpdating() const { return _isDownloadingAndUpdating; }
-    std::int64_t StartUpdateTime() const { return _startUpdateTime; }
+    std::int64_t StartUpdateTime() const override { return _startUpdateTime; }
     std::int32_t UpdatingPercent() const { return _updatingPercent; }
     const std::optional<DownladingInfo>& CurrentDownloadingInfo() const { return _currentDownloadingInfo; }
 
@@ -77,7 +70,7 @@ public:
     bool IsUpdateFail() const { return _status == UpdateStatus::UpdateFail; }
     bool IsUpdating() const { return _status == UpdateStatus::Updating; }
     // The download's own 0..100 scale.
-    std::int32_t DownloadingPercent() const;
+    std::int32_t DownloadingPercent() const override;
 
     // When a download begins, and when it ends (with its failure, or none).
     engine::Event<> startUpdateResource;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/startup/GuideSceneDataManager.h"
 #include "engine/core/Event.h"
 
 namespace ktplox {
@@ -37,6 +38,8 @@ public:
 class ICampaignPage {
 public:
     virtual ~ICampaignPage() = default;
+    // The campaign to play; set right after the page is made.
+    std::shared_ptr<GuideSceneDataManager::SceneData> SceneData;
     // The sequence has played out.
     engine::Event<> onSceneComplete;
     // Covers the page while a login started from it runs.

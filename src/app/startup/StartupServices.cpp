@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/startup/NoCampaignService.h"
+#include "app/startup/GuideSceneCampaignService.h"
 #include "app/startup/ResourceManager.h"
 
 namespace ktplox {
@@ -23,7 +23,7 @@ std::shared_ptr<IResourcePack>& ResourcesSlot() {
 ICampaignService& StartupServices::Campaign() {
     auto& campaign = CampaignSlot();
     if (!campaign) {
-        campaign = std::make_shared<NoCampaignService>();
+        campaign = std::make_shared<GuideSceneCampaignService>();
     }
     return *campaign;
 }
