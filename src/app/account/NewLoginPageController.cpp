@@ -47,25 +47,9 @@ void SetUpNumberField(InputField* field) {
     }
 }
 
-// The i-th character (not byte) of text, or "" past its end.
-std::string CharacterOf(std::string_view text, std::size_t index) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; at < text.size(); ++i) {
-        const std::string_view character = engine::CharacterAt(text, at);
-        if (i == index) {
-            return std::string(character);
-        }
-        at += character.size();
-    }
-    return "";
-}
-
 }  // namespace
 
-bool NewLoginPageController::IsValidPhone(std::string_view value) {
-    return value.size() == PHONE_CHARACTER_COUNT &&
-           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool NewLoginPageController::IsValidPhone(std::string_view value) { return PhoneNumber::IsValid(value); }
 
 bool NewLoginPageController::IsInputValidPhone() const { return IsValidPhone(PhoneText()); }
 
@@ -269,10 +253,10 @@ engine::Task<void> NewLoginPageController::RequestVerifyCode(std::string phone) 
 void NewLoginPageController::ShowVerifyCodePage() {
     UINodeUtils::UpdateNodeActive(verifyCodePage.Get(), true);
     FocusVerifyCodeInput();
-    if (_verifyCodeInputs.empty()) {
-        CollectVerifyCodeInputs();
+    if (EditText* field = verifyCodeInputField.Get()) {
+        _verifyCodeInputs.Collect(*field);
     }
-    RedrawVerifyCodeInputs(VerifyCodeText());
+    _verifyCodeInputs.Redraw(VerifyCodeText());
 }
 
 void NewLoginPageController::FocusVerifyCodeInput() {
@@ -282,40 +266,12 @@ void NewLoginPageController::FocusVerifyCodeInput() {
     }
 }
 
-void NewLoginPageController::CollectVerifyCodeInputs() {
-    const engine::Node* group =
-        UINodeExtensions::FindChildNode(verifyCodeInputField ? &verifyCodeInputField->node() : nullptr,
-                                        VERIFY_CODE_GROUP_NODE);
-    if (!group) {
-        return;
-    }
-    for (std::size_t i = 0; i < group->childCount(); ++i) {
-        engine::Node* cell = group->GetChild(i);
-        _verifyCodeInputs.emplace_back(cell);
-        UINodeUtils::UpdateChildText(cell, "Text", "");
-        UINodeUtils::UpdateButton(cell, std::nullopt, [this] {
-            if (verifyCodeInputField && !verifyCodeInputField->isFocused()) {
-                FocusVerifyCodeInput();
-            }
-        });
-    }
-}
-
-void NewLoginPageController::RedrawVerifyCodeInputs(const std::string& code) {
-    const std::size_t length = engine::Utf16Length(code);
-    for (std::size_t i = 0; i < _verifyCodeInputs.size(); ++i) {
-        engine::Node* cell = _verifyCodeInputs[i].Get();
-        UINodeUtils::UpdateChildText(cell, "Text", i < length ? CharacterOf(code, i) : "");
-        UINodeUtils::UpdateChildNodeActive(cell, "Blink", i == length);
-    }
-}
-
 void NewLoginPageController::OnVerifyCodeChanged(const std::string& code) {
     if (!_isVerifyCodeEdited && !code.empty()) {
         _isVerifyCodeEdited = true;
         BussinessReport::Reporter().GetVerifyCode(CODE_FIRST_TYPED);
     }
-    RedrawVerifyCodeInputs(code);
+    _verifyCodeInputs.Redraw(code);
     if (engine::Utf16Length(code) >= VERIFY_CODE_CHAR_LIMITS) {
         DoLoginAction();
     }

@@ -9,7 +9,9 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/account/PhoneNumber.h"
 #include "app/account/UserInfo.h"
+#include "app/account/VerifyCodeCells.h"
 #include "app/startup/NewPrivacyDialogController.h"
 #include "app/startup/StartupPages.h"
 #include "app/widgets/BasePageController.h"
@@ -31,12 +33,12 @@ namespace ktplox {
 // goes to onLoginFinish (with the user).
 class NewLoginPageController : public BasePageController, public ILoginPage {
 public:
-    static constexpr int PHONE_CHARACTER_COUNT = 11;
+    static constexpr int PHONE_CHARACTER_COUNT = static_cast<int>(PhoneNumber::CHARACTER_COUNT);
     static constexpr int VERIFY_CODE_CHAR_LIMITS = 6;
     static constexpr float VERIFY_CODE_WAIT_SECONDS = 60.0f;
     // How far the panel rises while the on-screen keyboard shows.
     static constexpr float KEYBOARD_LIFT = 200.0f;
-    static constexpr const char* VERIFY_CODE_GROUP_NODE = "VerifyCodeGroup";
+    static constexpr const char* VERIFY_CODE_GROUP_NODE = VerifyCodeCells::GROUP_NODE;
 
     engine::Ref<EditText> phoneInputField;
     // Its child "VerifyCodeGroup" holds the digit cells, each with a "Text"
@@ -83,13 +85,11 @@ private:
     void OnPrivacyResult(bool granted);
     engine::Task<void> RequestVerifyCode(std::string phone);
     void ShowVerifyCodePage();
-    void CollectVerifyCodeInputs();
-    void RedrawVerifyCodeInputs(const std::string& code);
     void FocusVerifyCodeInput();
     void Login(const std::string& code);
     engine::Task<void> RunLogin(std::string phone, std::string code);
 
-    std::vector<engine::Ref<engine::Node>> _verifyCodeInputs;
+    VerifyCodeCells _verifyCodeInputs;
     float _verifyCodeWaitSeconds = 0.0f;
     bool _requestVerifyCodeOnce = false;
     std::int64_t _startShowTime = 0;

@@ -27,17 +27,9 @@ namespace {
 using engine::Node;
 namespace ui = engine::ui;
 
-constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
-constexpr ui::Color GREY = rgb(0.62f, 0.64f, 0.66f);
-constexpr ui::Color PAPER = rgb(0.97f, 0.98f, 0.97f);
-constexpr ui::Color FIELD = rgb(0.91f, 0.94f, 0.92f);
-constexpr ui::Color INK = rgb(0.15f, 0.2f, 0.18f);
-constexpr ui::Color HINT = rgb(0.55f, 0.58f, 0.57f);
-constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.55f);
 
 constexpr const char* NICKNAME_PREFIX_SEEDS = "nickname/prefix_seeds.txt";
 constexpr const char* NICKNAME_SEEDS = "nickname/nickname_seeds.txt";
-constexpr int CODE_CELL_COUNT = 6;
 
 // A page root: full-screen, opaque, with the controller's loading overlay
 // on top (hidden once the page starts).
@@ -49,25 +41,9 @@ Controller* SetUpPage(Node& root, ui::Color background) {
 }
 
 Node* AddLoadingOverlay(Node& root) {
-    Node* loading = AddPanel("Loading", &root, DIM);
+    Node* loading = AddPanel("Loading", &root, PAGE_DIM);
     AddText("Text", loading, "请稍候…", 44, {600, 100}, {0, 0}, ui::Color::White());
     return loading;
-}
-
-// A one-line field: its text and placeholder inside.
-EditText* AddField(const std::string& name, Node* parent, const std::string& placeholder, glm::vec2 size,
-                   glm::vec2 position) {
-    Node* node = AddRect(name, parent, size, position);
-    ui::Image* background = AddImage(*node, FIELD);
-    auto* field = node->AddComponent<EditText>();
-    field->targetGraphic = background;
-    ui::Text* text = AddText("Text", node, "", 48, size - glm::vec2(60, 0), {0, 0}, INK);
-    text->alignment = ui::TextAnchor::MiddleLeft;
-    ui::Text* hint = AddText("Placeholder", node, placeholder, 48, size - glm::vec2(60, 0), {0, 0}, HINT);
-    hint->alignment = ui::TextAnchor::MiddleLeft;
-    field->textComponent = text;
-    field->placeholder = hint;
-    return field;
 }
 
 // A text link: green label, no background.
@@ -75,24 +51,24 @@ ui::Button* AddLink(const std::string& name, Node* parent, const std::string& la
                     glm::vec2 position) {
     ui::Button* link = AddButton(name, parent, label, size, position, ui::Color::Clear());
     ui::Text* text = link->node().Find("Text")->GetComponent<ui::Text>();
-    text->color = GREEN;
+    text->color = PAGE_GREEN;
     text->fontSize = 32;
     return link;
 }
 
 // The consent dialog the login page shows when its box is not ticked.
 NewPrivacyDialogController* AddLoginPrivacyDialog(Node& root) {
-    Node* dialog = AddPanel("PrivacyDialog", &root, DIM);
+    Node* dialog = AddPanel("PrivacyDialog", &root, PAGE_DIM);
     auto* controller = dialog->AddComponent<NewPrivacyDialogController>();
     Node* panel = AddRect("Panel", dialog, {900, 760});
-    AddImage(*panel, PAPER);
+    AddImage(*panel, PAGE_PAPER);
     AddText("Title", panel, "温馨提示", 56, {820, 100}, {0, 280});
     AddText("MessageText", panel, "登录前请阅读并同意以下两份协议。", 40, {780, 200}, {0, 120},
             rgb(0.25f, 0.25f, 0.25f));
     ui::Button* privacy = AddLink("PrivacyButton", panel, "《隐私协议》", {360, 80}, {-190, -20});
     ui::Button* permission = AddLink("PermissionButton", panel, "《用户协议》", {360, 80}, {190, -20});
-    ui::Button* disagree = AddButton("DisagreeButton", panel, "不同意", {360, 120}, {-200, -250}, GREY);
-    ui::Button* agree = AddButton("AgreeButton", panel, "同意", {360, 120}, {200, -250}, GREEN);
+    ui::Button* disagree = AddButton("DisagreeButton", panel, "不同意", {360, 120}, {-200, -250}, PAGE_GREY);
+    ui::Button* agree = AddButton("AgreeButton", panel, "同意", {360, 120}, {200, -250}, PAGE_GREEN);
     privacy->onClick.AddPersistentListener([controller] { controller->OnPrivacyButtonClick(); });
     permission->onClick.AddPersistentListener([controller] { controller->OnPermissionButtonClick(); });
     disagree->onClick.AddPersistentListener([controller] { controller->OnDisagreeButtonClick(); });
@@ -132,24 +108,10 @@ engine::scene3d::Animator* AddAttentionShake(Node& node) {
     return animator;
 }
 
-// Six cells under "VerifyCodeGroup", each a button with its digit "Text" and cursor mark "Blink".
-void AddVerifyCodeCells(Node* field) {
-    Node* group = AddRect(NewLoginPageController::VERIFY_CODE_GROUP_NODE, field, {900, 150});
-    for (int i = 0; i < CODE_CELL_COUNT; ++i) {
-        const float x = -375.0f + 150.0f * static_cast<float>(i);
-        Node* cell = AddRect("Cell" + std::to_string(i + 1), group, {120, 150}, {x, 0});
-        cell->AddComponent<ui::Button>()->targetGraphic = AddImage(*cell, FIELD);
-        AddText("Text", cell, "", 72, {120, 150}, {0, 0}, INK);
-        Node* blink = AddRect("Blink", cell, {6, 80});
-        AddImage(*blink, GREEN)->raycastTarget = false;
-        blink->SetActive(false);
-    }
-}
-
 Node* AddVerifyCodePanel(Node& root, NewLoginPageController* controller) {
-    Node* panel = AddPanel("VerifyCodePage", &root, PAPER);
-    AddText("Title", panel, "输入验证码", 64, {900, 110}, {0, 620}, INK);
-    AddText("Tip", panel, "验证码已发送到你的手机", 36, {900, 70}, {0, 520}, HINT);
+    Node* panel = AddPanel("VerifyCodePage", &root, PAGE_PAPER);
+    AddText("Title", panel, "输入验证码", 64, {900, 110}, {0, 620}, PAGE_INK);
+    AddText("Tip", panel, "验证码已发送到你的手机", 36, {900, 70}, {0, 520}, PAGE_HINT);
     EditText* code = AddField("VerifyCodeInputField", panel, "", {900, 150}, {0, 300});
     // The cells show the digits; the field itself only takes them.
     code->textComponent->node().SetActive(false);
@@ -157,27 +119,27 @@ Node* AddVerifyCodePanel(Node& root, NewLoginPageController* controller) {
     code->targetGraphic->color = ui::Color::Clear();
     AddVerifyCodeCells(&code->node());
     controller->verifyCodeInputField = code;
-    controller->loginButton = AddButton("LoginButton", panel, "登录", {900, 140}, {0, 60}, GREEN);
+    controller->loginButton = AddButton("LoginButton", panel, "登录", {900, 140}, {0, 60}, PAGE_GREEN);
     ui::Button* back = AddLink("ChangePhoneButton", panel, "换个手机号", {400, 80}, {0, -100});
     back->onClick.AddPersistentListener([controller] { controller->CloseLoginPage(); });
     return panel;
 }
 
 void BuildNewLoginPage(Node& root) {
-    auto* controller = SetUpPage<NewLoginPageController>(root, PAPER);
-    ui::Button* back = AddButton("BackButton", &root, "返回", {200, 100}, {-400, 860}, GREY);
+    auto* controller = SetUpPage<NewLoginPageController>(root, PAGE_PAPER);
+    ui::Button* back = AddButton("BackButton", &root, "返回", {200, 100}, {-400, 860}, PAGE_GREY);
     back->onClick.AddPersistentListener([controller] { controller->CloseLoginPage(); });
     controller->backButton = &back->node();
 
     Node* page = AddRect("ScrollPage", &root, {1080, 1400}, {0, -100});
     controller->scrollPage = page;
-    AddText("Title", page, "手机号登录", 72, {900, 120}, {0, 560}, INK);
-    AddText("Tip", page, "未注册的手机号验证后将自动创建账号", 36, {900, 70}, {0, 460}, HINT);
+    AddText("Title", page, "手机号登录", 72, {900, 120}, {0, 560}, PAGE_INK);
+    AddText("Tip", page, "未注册的手机号验证后将自动创建账号", 36, {900, 70}, {0, 460}, PAGE_HINT);
     controller->phoneInputField = AddField("PhoneInputField", page, "请输入手机号", {900, 140}, {0, 300});
-    ui::Button* getCode = AddButton("GetVerifyCodeButton", page, "验证并登录", {900, 140}, {0, 120}, GREEN);
+    ui::Button* getCode = AddButton("GetVerifyCodeButton", page, "验证并登录", {900, 140}, {0, 120}, PAGE_GREEN);
     getCode->SetInteractable(false);
     controller->getVerifyCodeButton = getCode;
-    ui::Text* countDown = AddText("CountDownText", page, "", 34, {900, 60}, {0, 20}, HINT);
+    ui::Text* countDown = AddText("CountDownText", page, "", 34, {900, 60}, {0, 20}, PAGE_HINT);
     countDown->node().SetActive(false);
     controller->CountDownText = countDown;
     ui::Toggle* box = AddConsentBox(
@@ -204,7 +166,7 @@ void BuildAvatarRow(Node& row) {
 // The cell: a button whose picture sits on "Mask"/"Image".
 void BuildAvatarCell(Node& cell) {
     ui::RectTransform::Of(cell).sizeDelta = {260, 260};
-    cell.AddComponent<ui::Button>()->targetGraphic = AddImage(cell, FIELD);
+    cell.AddComponent<ui::Button>()->targetGraphic = AddImage(cell, PAGE_FIELD);
     Node* mask = AddRect("Mask", &cell, {230, 230});
     AddImage(*mask, ui::Color::White())->raycastTarget = false;
     mask->AddComponent<ui::Mask>()->showMaskGraphic = false;
@@ -213,11 +175,11 @@ void BuildAvatarCell(Node& cell) {
 }
 
 void BuildChoiceAvatarPage(Node& root) {
-    auto* controller = SetUpPage<ChoiceAvatarPageController>(root, DIM);
+    auto* controller = SetUpPage<ChoiceAvatarPageController>(root, PAGE_DIM);
     Node* panel = AddRect("Panel", &root, {980, 1500});
-    AddImage(*panel, PAPER);
-    AddText("Title", panel, "选择头像", 64, {900, 120}, {0, 660}, INK);
-    ui::Button* close = AddButton("CloseButton", panel, "关闭", {200, 100}, {360, 660}, GREY);
+    AddImage(*panel, PAGE_PAPER);
+    AddText("Title", panel, "选择头像", 64, {900, 120}, {0, 660}, PAGE_INK);
+    ui::Button* close = AddButton("CloseButton", panel, "关闭", {200, 100}, {360, 660}, PAGE_GREY);
     close->onClick.AddPersistentListener([controller] { controller->CloseDialog(); });
 
     Node* list = AddRect("AvatarListView", panel, {940, 1260}, {0, -80});
@@ -247,41 +209,41 @@ void BuildChoiceAvatarPage(Node& root) {
 // An option of the area list.
 void BuildAreaItem(Node& item) {
     ui::RectTransform::Of(item).sizeDelta = {600, 110};
-    item.AddComponent<ui::Toggle>()->targetGraphic = AddImage(item, PAPER);
-    AddText(ui::Dropdown::ITEM_LABEL, &item, "", 44, {560, 110}, {0, 0}, INK);
+    item.AddComponent<ui::Toggle>()->targetGraphic = AddImage(item, PAGE_PAPER);
+    AddText(ui::Dropdown::ITEM_LABEL, &item, "", 44, {560, 110}, {0, 0}, PAGE_INK);
 }
 
 ui::Dropdown* AddAreaDropDown(Node* parent, glm::vec2 position) {
     Node* node = AddRect("AreaDropDown", parent, {600, 130}, position);
     auto* dropdown = node->AddComponent<ui::Dropdown>();
-    dropdown->targetGraphic = AddImage(*node, FIELD);
-    dropdown->captionText = AddText("Label", node, "", 46, {540, 130}, {0, 0}, INK);
+    dropdown->targetGraphic = AddImage(*node, PAGE_FIELD);
+    dropdown->captionText = AddText("Label", node, "", 46, {540, 130}, {0, 0}, PAGE_INK);
     Node* list = AddRect("Template", node, {600, 110}, {0, -130});
-    AddImage(*list, PAPER);
+    AddImage(*list, PAGE_PAPER);
     dropdown->template_ = list;
     dropdown->itemTemplate = engine::Prefab("Item", BuildAreaItem);
     return dropdown;
 }
 
 void BuildSetupUserInfoPage(Node& root) {
-    auto* controller = SetUpPage<SetupUserInfoPageController>(root, PAPER);
-    AddText("Title", &root, "完善个人信息", 72, {900, 120}, {0, 760}, INK);
+    auto* controller = SetUpPage<SetupUserInfoPageController>(root, PAGE_PAPER);
+    AddText("Title", &root, "完善个人信息", 72, {900, 120}, {0, 760}, PAGE_INK);
 
-    ui::Button* avatar = AddButton("AvatarButton", &root, "", {320, 320}, {0, 450}, FIELD);
+    ui::Button* avatar = AddButton("AvatarButton", &root, "", {320, 320}, {0, 450}, PAGE_FIELD);
     controller->avatarImage = AddImage(*AddRect("AvatarImage", &avatar->node(), {280, 280}), ui::Color::White());
     controller->avatarImage->raycastTarget = false;
     avatar->onClick.AddPersistentListener([controller] { controller->ShowChoiceAvatarPage(); });
-    AddText("AvatarTip", &root, "点击头像可以更换", 34, {600, 60}, {0, 250}, HINT);
+    AddText("AvatarTip", &root, "点击头像可以更换", 34, {600, 60}, {0, 250}, PAGE_HINT);
 
-    AddText("NicknameLabel", &root, "昵称", 44, {200, 130}, {-400, 80}, INK);
+    AddText("NicknameLabel", &root, "昵称", 44, {200, 130}, {-400, 80}, PAGE_INK);
     controller->nicknameInputField = AddField("NicknameInputField", &root, "请输入昵称", {560, 130}, {20, 80});
-    ui::Button* random = AddButton("RandomNicknameButton", &root, "随机", {160, 130}, {410, 80}, GREEN);
+    ui::Button* random = AddButton("RandomNicknameButton", &root, "随机", {160, 130}, {410, 80}, PAGE_GREEN);
     random->onClick.AddPersistentListener([controller] { controller->OnGenerateNicknameButtonClick(); });
 
-    AddText("AreaLabel", &root, "区域", 44, {200, 130}, {-400, -110}, INK);
+    AddText("AreaLabel", &root, "区域", 44, {200, 130}, {-400, -110}, PAGE_INK);
     controller->areaDropDown = AddAreaDropDown(&root, {100, -110});
 
-    ui::Button* confirm = AddButton("ConfirmButton", &root, "确定", {900, 140}, {0, -420}, GREEN);
+    ui::Button* confirm = AddButton("ConfirmButton", &root, "确定", {900, 140}, {0, -420}, PAGE_GREEN);
     confirm->onClick.AddPersistentListener([controller] { controller->UpdateUserInfo(); });
     ui::Button* next = AddLink("NextButton", &root, "以后再说", {400, 90}, {0, -560});
     next->onClick.AddPersistentListener([controller] { controller->ShowNext(); });
@@ -294,15 +256,15 @@ void BuildSetupUserInfoPage(Node& root) {
 
 void BuildEasyLoginDialog(Node& root) {
     ui::RectTransform::Of(root).StretchToParent();
-    AddImage(root, DIM);
+    AddImage(root, PAGE_DIM);
     auto* controller = root.AddComponent<EasyLoginDialogController>();
     Node* panel = AddRect("Panel", &root, {900, 700});
-    AddImage(*panel, PAPER);
-    AddText("Title", panel, "本机号码一键登录", 56, {820, 100}, {0, 250}, INK);
+    AddImage(*panel, PAGE_PAPER);
+    AddText("Title", panel, "本机号码一键登录", 56, {820, 100}, {0, 250}, PAGE_INK);
     controller->privacyCheckBox = AddConsentBox(
         panel, {-40, 60}, [controller] { controller->OnPrivacyButtonClick(); },
         [controller] { controller->OnPermissionButtonClick(); });
-    ui::Button* login = AddButton("EasyLoginButton", panel, "一键登录", {760, 130}, {0, -120}, GREEN);
+    ui::Button* login = AddButton("EasyLoginButton", panel, "一键登录", {760, 130}, {0, -120}, PAGE_GREEN);
     login->onClick.AddPersistentListener([controller] { controller->OnEasyLoginClick(); });
     ui::Button* close = AddLink("CloseButton", panel, "关闭", {300, 80}, {0, -260});
     close->onClick.AddPersistentListener([controller] { controller->OnCloseClicked(); });

@@ -2,8 +2,10 @@
 #include <memory>
 
 #include "app/foundation/BaseSceneController.h"
+#include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/UIBuild.h"
+#include "app/scenes/UserCenterPages.h"
 #include "app/startup/PlayerMovement.h"
 #include "app/startup/StartupController.h"
 #include "app/startup/StartupGuideController.h"
@@ -184,6 +186,8 @@ void BuildStartupRoomScene(engine::Scene&) {
     controller->topBarMoreButton = AddTopBar(canvas, controller);
     controller->popupMenu = AddPopupMenu(canvas);
     controller->guideNode = AddGuide(canvas);
+    controller->accountSettingsPageTemplate = AccountSettingsPageTemplate(SetupUserInfoPageTemplate());
+    controller->userCenterPageTemplate = UserCenterPageTemplate();
     player->widgetsController = stack;
 }
 

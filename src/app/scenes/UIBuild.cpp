@@ -1,5 +1,7 @@
 #include "app/scenes/UIBuild.h"
 
+#include "app/account/VerifyCodeCells.h"
+#include "app/widgets/EditText.h"
 #include "app/widgets/UINodeUtils.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -97,6 +99,36 @@ ui::Image* AddPicture(const std::string& name, Node* parent, const std::string& 
     image->sprite = UINodeUtils::LoadSpriteFromResource(asset);
     image->raycastTarget = false;
     return image;
+}
+
+EditText* AddField(const std::string& name, engine::Node* parent, const std::string& placeholder, glm::vec2 size,
+                   glm::vec2 position) {
+    engine::Node* node = AddRect(name, parent, size, position);
+    engine::ui::Image* background = AddImage(*node, PAGE_FIELD);
+    auto* field = node->AddComponent<EditText>();
+    field->targetGraphic = background;
+    engine::ui::Text* text = AddText("Text", node, "", 48, size - glm::vec2(60, 0), {0, 0}, PAGE_INK);
+    text->alignment = engine::ui::TextAnchor::MiddleLeft;
+    engine::ui::Text* hint =
+        AddText("Placeholder", node, placeholder, 48, size - glm::vec2(60, 0), {0, 0}, PAGE_HINT);
+    hint->alignment = engine::ui::TextAnchor::MiddleLeft;
+    field->textComponent = text;
+    field->placeholder = hint;
+    return field;
+}
+
+void AddVerifyCodeCells(engine::Node* field) {
+    constexpr int CELLS = 6;
+    engine::Node* group = AddRect(VerifyCodeCells::GROUP_NODE, field, {900, 150});
+    for (int i = 0; i < CELLS; ++i) {
+        const float x = -375.0f + 150.0f * static_cast<float>(i);
+        engine::Node* cell = AddRect("Cell" + std::to_string(i + 1), group, {120, 150}, {x, 0});
+        cell->AddComponent<engine::ui::Button>()->targetGraphic = AddImage(*cell, PAGE_FIELD);
+        AddText("Text", cell, "", 72, {120, 150}, {0, 0}, PAGE_INK);
+        engine::Node* blink = AddRect("Blink", cell, {6, 80});
+        AddImage(*blink, PAGE_GREEN)->raycastTarget = false;
+        blink->SetActive(false);
+    }
 }
 
 }  // namespace ktplox::scenes

@@ -13,6 +13,10 @@
 
 // The few shapes the scene content is made of, laid out in the canvas's
 // reference units (1080 x 1920).
+namespace ktplox {
+class EditText;
+}
+
 namespace ktplox::scenes {
 
 // The root canvas with its scaler, and the event system beside it.
@@ -41,5 +45,22 @@ engine::ui::Image* AddPicture(const std::string& name, engine::Node* parent, con
                               glm::vec2 size, glm::vec2 position = {0, 0});
 
 constexpr engine::ui::Color rgb(float r, float g, float b, float a = 1.0f) { return {r, g, b, a}; }
+
+// The account pages' colours: buttons, secondary buttons, page, field,
+// writing, hints and the dimming behind a dialog.
+inline constexpr engine::ui::Color PAGE_GREEN = rgb(0.12f, 0.62f, 0.45f);
+inline constexpr engine::ui::Color PAGE_GREY = rgb(0.62f, 0.64f, 0.66f);
+inline constexpr engine::ui::Color PAGE_PAPER = rgb(0.97f, 0.98f, 0.97f);
+inline constexpr engine::ui::Color PAGE_FIELD = rgb(0.91f, 0.94f, 0.92f);
+inline constexpr engine::ui::Color PAGE_INK = rgb(0.15f, 0.2f, 0.18f);
+inline constexpr engine::ui::Color PAGE_HINT = rgb(0.55f, 0.58f, 0.57f);
+inline constexpr engine::ui::Color PAGE_DIM = rgb(0.0f, 0.0f, 0.0f, 0.55f);
+
+// A one-line text field with its text and placeholder inside.
+EditText* AddField(const std::string& name, engine::Node* parent, const std::string& placeholder, glm::vec2 size,
+                   glm::vec2 position);
+// The six digit cells of an SMS-code field ("VerifyCodeGroup"/"Cell1".."Cell6",
+// each with "Text" and a hidden "Blink").
+void AddVerifyCodeCells(engine::Node* field);
 
 }  // namespace ktplox::scenes

@@ -29,15 +29,7 @@ namespace {
 using engine::Node;
 namespace ui = engine::ui;
 
-constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
 constexpr ui::Color RED = rgb(0.82f, 0.3f, 0.27f);
-constexpr ui::Color GREY = rgb(0.62f, 0.64f, 0.66f);
-constexpr ui::Color PAPER = rgb(0.97f, 0.98f, 0.97f);
-constexpr ui::Color FIELD = rgb(0.91f, 0.94f, 0.92f);
-constexpr ui::Color INK = rgb(0.15f, 0.2f, 0.18f);
-constexpr ui::Color HINT = rgb(0.55f, 0.58f, 0.57f);
-constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.55f);
-constexpr int CODE_CELL_COUNT = 6;
 
 // A full-screen opaque page root with the controller, its top bar and its
 // loading overlay (drawn last, over everything).
@@ -46,10 +38,10 @@ constexpr int CODE_CELL_COUNT = 6;
 template <typename Controller>
 Controller* SetUpPage(Node& root, const std::string& title, const std::string& backName = "Back") {
     ui::RectTransform::Of(root).StretchToParent();
-    AddImage(root, PAPER);
+    AddImage(root, PAGE_PAPER);
     auto* controller = root.AddComponent<Controller>();
     Node* bar = AddRect("TopBar", &root, {1080, 150}, {0, 885});
-    AddImage(*bar, GREEN);
+    AddImage(*bar, PAGE_GREEN);
     AddText("Text", bar, title, 52, {700, 150}, {0, 0}, ui::Color::White());
     AddButton(backName, bar, "返回", {160, 110}, {-440, 0}, ui::Color::Clear());
     bar->AddComponent<TopBarController>();
@@ -57,7 +49,7 @@ Controller* SetUpPage(Node& root, const std::string& title, const std::string& b
 }
 
 void AddLoadingOverlay(Node& root, BasePageController* controller) {
-    Node* loading = AddPanel("Loading", &root, DIM);
+    Node* loading = AddPanel("Loading", &root, PAGE_DIM);
     AddText("Text", loading, "请稍候…", 44, {600, 100}, {0, 0}, ui::Color::White());
     controller->loadingDialog = loading;
 }
@@ -73,27 +65,12 @@ std::function<void()> Call(Controller* controller, void (Controller::*action)())
 
 ui::Image* AddAvatar(Node* parent, glm::vec2 position) {
     Node* frame = AddRect("Avatar", parent, {300, 300}, position);
-    AddImage(*frame, FIELD);
+    AddImage(*frame, PAGE_FIELD);
     Node* picture = AddRect("AvatarImage", frame, {260, 260});
     ui::Image* image = AddImage(*picture, ui::Color::White());
     image->preserveAspect = true;
     image->raycastTarget = false;
     return image;
-}
-
-EditText* AddField(const std::string& name, Node* parent, const std::string& placeholder, glm::vec2 size,
-                   glm::vec2 position) {
-    Node* node = AddRect(name, parent, size, position);
-    ui::Image* background = AddImage(*node, FIELD);
-    auto* field = node->AddComponent<EditText>();
-    field->targetGraphic = background;
-    ui::Text* text = AddText("Text", node, "", 48, size - glm::vec2(60, 0), {0, 0}, INK);
-    text->alignment = ui::TextAnchor::MiddleLeft;
-    ui::Text* hint = AddText("Placeholder", node, placeholder, 48, size - glm::vec2(60, 0), {0, 0}, HINT);
-    hint->alignment = ui::TextAnchor::MiddleLeft;
-    field->textComponent = text;
-    field->placeholder = hint;
-    return field;
 }
 
 std::shared_ptr<engine::Sprite> SolidPicture(ui::Color color) {
@@ -111,7 +88,7 @@ ImageButton* AddImageButton(const std::string& name, Node* parent, const std::st
     auto* button = node->AddComponent<ImageButton>();
     button->normalStateImage = SolidPicture(color);
     button->pressedStateImage = SolidPicture({color.r * 0.8f, color.g * 0.8f, color.b * 0.8f, 1.0f});
-    button->disabledStateImage = SolidPicture(GREY);
+    button->disabledStateImage = SolidPicture(PAGE_GREY);
     AddText("Text", node, label, 44, size, {0, 0}, ui::Color::White());
     return button;
 }
@@ -120,49 +97,34 @@ ImageButton* AddImageButton(const std::string& name, Node* parent, const std::st
 ui::Button* AddListEntry(const std::string& name, Node* parent, const std::string& label, float y) {
     ui::Button* entry = AddButton(name, parent, label, {960, 140}, {0, y}, ui::Color::White());
     ui::Text* text = entry->node().Find("Text")->GetComponent<ui::Text>();
-    text->color = INK;
+    text->color = PAGE_INK;
     text->alignment = ui::TextAnchor::MiddleLeft;
     ui::RectTransform::Of(text->node()).SetOffsetMin({48, 0});
-    AddText("Arrow", &entry->node(), "›", 56, {60, 140}, {430, 0}, HINT);
+    AddText("Arrow", &entry->node(), "›", 56, {60, 140}, {430, 0}, PAGE_HINT);
     return entry;
 }
 
 ui::Button* AddLink(const std::string& name, Node* parent, const std::string& label, glm::vec2 position) {
     ui::Button* link = AddButton(name, parent, label, {300, 80}, position, ui::Color::Clear());
     ui::Text* text = link->node().Find("Text")->GetComponent<ui::Text>();
-    text->color = GREEN;
+    text->color = PAGE_GREEN;
     text->fontSize = 36;
     return link;
-}
-
-// Six digit cells under "VerifyCodeGroup", each a button with its digit
-// "Text" and cursor mark "Blink".
-void AddVerifyCodeCells(Node* field) {
-    Node* group = AddRect(VerifyCodeCells::GROUP_NODE, field, {900, 150});
-    for (int i = 0; i < CODE_CELL_COUNT; ++i) {
-        const float x = -375.0f + 150.0f * static_cast<float>(i);
-        Node* cell = AddRect("Cell" + std::to_string(i + 1), group, {120, 150}, {x, 0});
-        cell->AddComponent<ui::Button>()->targetGraphic = AddImage(*cell, FIELD);
-        AddText("Text", cell, "", 72, {120, 150}, {0, 0}, INK);
-        Node* blink = AddRect("Blink", cell, {6, 80});
-        AddImage(*blink, GREEN)->raycastTarget = false;
-        blink->SetActive(false);
-    }
 }
 
 // The message box's shape: a full-screen dimming button with its panel
 // "AlertDialog" (title, message, two buttons).
 MessageBoxController* AddMessageBox(Node& root, const std::string& title, const std::string& message,
                                     const std::string& positive, const std::string& negative) {
-    Node* box = AddPanel("MessageBox", &root, DIM);
+    Node* box = AddPanel("MessageBox", &root, PAGE_DIM);
     box->AddComponent<ui::Button>();
     auto* controller = box->AddComponent<MessageBoxController>();
     Node* dialog = AddRect("AlertDialog", box, {900, 620});
-    AddImage(*dialog, PAPER);
+    AddImage(*dialog, PAGE_PAPER);
     Node* top = AddRect("TopTitle", dialog, {900, 120}, {0, 230});
-    AddText("Title", top, title, 52, {820, 120}, {0, 0}, INK);
+    AddText("Title", top, title, 52, {820, 120}, {0, 0}, PAGE_INK);
     AddText("MessageText", dialog, message, 40, {800, 220}, {0, 40}, rgb(0.3f, 0.3f, 0.3f));
-    AddButton("NegativeButton", dialog, negative, {360, 120}, {-200, -200}, GREY);
+    AddButton("NegativeButton", dialog, negative, {360, 120}, {-200, -200}, PAGE_GREY);
     AddButton("PositiveButton", dialog, positive, {360, 120}, {200, -200}, RED);
     box->SetActive(false);
     return controller;
@@ -171,10 +133,10 @@ MessageBoxController* AddMessageBox(Node& root, const std::string& title, const 
 void BuildUserHomePage(Node& root) {
     auto* page = SetUpPage<UserHomePageController>(root, "");
     page->avatarImage = AddAvatar(&root, {0, 420});
-    page->nicknameText = AddText("NicknameText", &root, "", 60, {900, 110}, {0, 190}, INK);
-    AddButton("EnterAppButton", &root, "进入实验室", {720, 150}, {0, -260}, GREEN)
+    page->nicknameText = AddText("NicknameText", &root, "", 60, {900, 110}, {0, 190}, PAGE_INK);
+    AddButton("EnterAppButton", &root, "进入实验室", {720, 150}, {0, -260}, PAGE_GREEN)
         ->onClick.AddPersistentListener(Call(page, &UserHomePageController::OnEnterAppClick));
-    AddButton("LogoutButton", &root, "退出登录", {720, 150}, {0, -460}, GREY)
+    AddButton("LogoutButton", &root, "退出登录", {720, 150}, {0, -460}, PAGE_GREY)
         ->onClick.AddPersistentListener(Call(page, &UserHomePageController::OnLogoutButtonClick));
     AddLoadingOverlay(root, page);
 }
@@ -197,14 +159,14 @@ void BuildUserCenterPage(Node& root) {
 
 void BuildAboutUSPage(Node& root) {
     auto* page = SetUpPage<AboutUSPageController>(root, "关于我们");
-    page->aboutUsButton = AddButton("AboutUsButton", &root, "", {300, 300}, {0, 480}, GREEN);
-    AddText("AppName", &root, "显微镜实验室", 60, {900, 110}, {0, 250}, INK);
-    page->appVersionText = AddText("AppVersionText", &root, "", 40, {900, 80}, {0, 150}, HINT);
+    page->aboutUsButton = AddButton("AboutUsButton", &root, "", {300, 300}, {0, 480}, PAGE_GREEN);
+    AddText("AppName", &root, "显微镜实验室", 60, {900, 110}, {0, 250}, PAGE_INK);
+    page->appVersionText = AddText("AppVersionText", &root, "", 40, {900, 80}, {0, 150}, PAGE_HINT);
     AddLink("PrivacyButton", &root, "《隐私协议》", {-170, 20})
         ->onClick.AddPersistentListener([] { AppInstance::OpenPrivacyWeb(); });
     AddLink("PermissionButton", &root, "《用户协议》", {170, 20})
         ->onClick.AddPersistentListener([] { AppInstance::OpenPermissionWeb(); });
-    ui::Text* ids = AddText("IdText", &root, "", 32, {960, 420}, {0, -320}, INK);
+    ui::Text* ids = AddText("IdText", &root, "", 32, {960, 420}, {0, -320}, PAGE_INK);
     ids->alignment = ui::TextAnchor::UpperLeft;
     page->idText = ids;
     AddLoadingOverlay(root, page);
@@ -222,11 +184,11 @@ void BuildAccountSettingsPage(Node& root, const engine::Prefab& setupUserPageTem
     AddListEntry("LogoffButton", &root, "注销账号", -90)
         ->onClick.AddPersistentListener(Call(page, &AccountSettingsPage::Logoff));
 
-    Node* confirm = AddPanel("LogoutConfirmBox", &root, DIM);
+    Node* confirm = AddPanel("LogoutConfirmBox", &root, PAGE_DIM);
     confirm->AddComponent<ui::Button>();
     Node* dialog = AddRect("Dialog", confirm, {900, 520});
-    AddImage(*dialog, PAPER);
-    AddText("MessageText", dialog, "确定要退出登录吗？", 48, {800, 200}, {0, 90}, INK);
+    AddImage(*dialog, PAGE_PAPER);
+    AddText("MessageText", dialog, "确定要退出登录吗？", 48, {800, 200}, {0, 90}, PAGE_INK);
     AddButton("ConfirmButton", dialog, "退出登录", {720, 130}, {0, -140}, RED)
         ->onClick.AddPersistentListener(Call(page, &AccountSettingsPage::DoLogout));
     page->logoutConfirmBox = confirm;
@@ -241,16 +203,16 @@ void BuildAccountSettingsPage(Node& root, const engine::Prefab& setupUserPageTem
 void BuildUserLoginPage(Node& root, bool withConsent) {
     auto* page = SetUpPage<UserLoginPageController>(root, "");
     page->topLogo = root.Find("TopBar")->Find("Text")->GetComponent<ui::Text>();
-    AddText("Tip", &root, "注销前请验证手机号，注销后账号数据将无法恢复", 36, {960, 80}, {0, 640}, HINT);
+    AddText("Tip", &root, "注销前请验证手机号，注销后账号数据将无法恢复", 36, {960, 80}, {0, 640}, PAGE_HINT);
     page->phoneInputField = AddField("PhoneInputField", &root, "请输入手机号", {900, 150}, {0, 450});
     page->verifyCodeInputField = AddField("VerifyCodeInputField", &root, "请输入验证码", {560, 150}, {-170, 250});
-    page->getVerifyCodeButton = AddButton("GetVerifyCodeButton", &root, "获取验证码", {320, 150}, {290, 250}, GREEN);
+    page->getVerifyCodeButton = AddButton("GetVerifyCodeButton", &root, "获取验证码", {320, 150}, {290, 250}, PAGE_GREEN);
     page->reGetVerifyCodeButton = AddButton("ReGetVerifyCodeButton", &root, "重发验证码", {400, 80}, {250, 120},
                                             ui::Color::Clear());
-    page->reGetVerifyCodeButton->node().Find("Text")->GetComponent<ui::Text>()->color = GREEN;
-    page->loginButton = AddButton("LoginButton", &root, "登录", {900, 150}, {0, -80}, GREEN);
+    page->reGetVerifyCodeButton->node().Find("Text")->GetComponent<ui::Text>()->color = PAGE_GREEN;
+    page->loginButton = AddButton("LoginButton", &root, "登录", {900, 150}, {0, -80}, PAGE_GREEN);
     page->logoffButton = AddImageButton("LogoffButton", &root, "确认注销", {900, 150}, {0, -80}, RED);
-    page->cancelButton = AddImageButton("CancelButton", &root, "取消", {900, 150}, {0, -280}, GREY);
+    page->cancelButton = AddImageButton("CancelButton", &root, "取消", {900, 150}, {0, -280}, PAGE_GREY);
     if (withConsent) {
         Node* notice = AddRect("LoginPrivacyAndPermissionNotify", &root, {960, 80}, {0, -300});
         ui::Toggle* box = AddToggle("PrivacyCheckBox", notice, "我已阅读并同意", {-300, 0});
@@ -269,16 +231,16 @@ void BuildUserLoginPage(Node& root, bool withConsent) {
 void BuildBindPhonePage(Node& root) {
     auto* page = SetUpPage<BindPhonePageController>(root, "绑定手机号", "BackButton");
     page->backButton = root.Find("TopBar/BackButton")->GetComponent<ui::Button>();
-    AddText("Tip", &root, "绑定手机号后可用手机号登录", 40, {960, 80}, {0, 640}, HINT);
+    AddText("Tip", &root, "绑定手机号后可用手机号登录", 40, {960, 80}, {0, 640}, PAGE_HINT);
     page->phoneInput = AddField("PhoneInput", &root, "请输入手机号", {900, 150}, {0, 450});
     page->phoneInput->characterLimit = 11;
     page->phoneInput->contentType = ui::InputField::ContentType::IntegerNumber;
-    page->bindPhoneButton = AddButton("BindPhoneButton", &root, "获取验证码", {900, 150}, {0, 230}, GREEN);
+    page->bindPhoneButton = AddButton("BindPhoneButton", &root, "获取验证码", {900, 150}, {0, 230}, PAGE_GREEN);
 
-    Node* panel = AddPanel("VerifyCodePage", &root, PAPER);
-    AddText("Title", panel, "输入验证码", 64, {900, 110}, {0, 620}, INK);
-    AddText("Tip", panel, "验证码已发送至", 36, {900, 70}, {0, 520}, HINT);
-    page->phoneText = AddText("PhoneText", panel, "", 44, {900, 70}, {0, 450}, INK);
+    Node* panel = AddPanel("VerifyCodePage", &root, PAGE_PAPER);
+    AddText("Title", panel, "输入验证码", 64, {900, 110}, {0, 620}, PAGE_INK);
+    AddText("Tip", panel, "验证码已发送至", 36, {900, 70}, {0, 520}, PAGE_HINT);
+    page->phoneText = AddText("PhoneText", panel, "", 44, {900, 70}, {0, 450}, PAGE_INK);
     EditText* code = AddField("VerifyCodeInput", panel, "", {900, 150}, {0, 250});
     code->contentType = ui::InputField::ContentType::IntegerNumber;
     // The cells show the digits; the field itself only takes them.
@@ -289,17 +251,17 @@ void BuildBindPhonePage(Node& root) {
     page->verifyCodeInput = code;
     page->reGetVerifyCodeButton = AddButton("ReGetVerifyCodeButton", panel, "重新获取验证码", {500, 90}, {0, 60},
                                             ui::Color::Clear());
-    page->reGetVerifyCodeButton->node().Find("Text")->GetComponent<ui::Text>()->color = GREEN;
+    page->reGetVerifyCodeButton->node().Find("Text")->GetComponent<ui::Text>()->color = PAGE_GREEN;
     page->closeVerifyCodePageButton = AddButton("CloseVerifyCodePageButton", panel, "关闭", {160, 110}, {-440, 885},
-                                                GREY);
+                                                PAGE_GREY);
     page->verifyCodePage = panel;
 
-    Node* fail = AddPanel("FailDialog", &root, DIM);
+    Node* fail = AddPanel("FailDialog", &root, PAGE_DIM);
     fail->AddComponent<ui::Button>();
     Node* dialog = AddRect("Dialog", fail, {900, 420});
-    AddImage(*dialog, PAPER);
-    AddText("MessageText", dialog, "该手机号已绑定其他账号，请换一个手机号", 44, {800, 200}, {0, 60}, INK);
-    AddText("Hint", dialog, "点击任意处关闭", 34, {800, 80}, {0, -120}, HINT);
+    AddImage(*dialog, PAGE_PAPER);
+    AddText("MessageText", dialog, "该手机号已绑定其他账号，请换一个手机号", 44, {800, 200}, {0, 60}, PAGE_INK);
+    AddText("Hint", dialog, "点击任意处关闭", 34, {800, 80}, {0, -120}, PAGE_HINT);
     page->failDialog = fail;
     AddLoadingOverlay(root, page);
 }
