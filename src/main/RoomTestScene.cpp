@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/scenes/MeshBuild.h"
 #include "engine/core/Math3D.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
@@ -21,6 +22,7 @@ namespace {
 using engine::Color;
 using engine::Node;
 using engine::scene3d::Mesh;
+using scenes::AddMesh;
 
 constexpr float WALK_RADIUS = 1.2f;
 constexpr float WALK_SPEED = 0.8f;  // radians per second around the circle
@@ -46,16 +48,6 @@ private:
     engine::scene3d::Rigidbody* _body = nullptr;
     float _angle = 0.0f;
 };
-
-Node& AddMesh(const char* name, Node* parent, glm::vec3 position,
-              void (*build)(Mesh& mesh)) {
-    auto mesh = std::make_shared<Mesh>();
-    build(*mesh);
-    Node* node = Node::Create(name, parent);
-    node->transform().SetLocalPosition(position);
-    node->AddComponent<engine::scene3d::MeshRenderer>()->SetMesh(mesh);
-    return *node;
-}
 
 void BuildRoom(Node* room) {
     AddMesh("Floor", room, {0, -1, 0}, [](Mesh& mesh) {

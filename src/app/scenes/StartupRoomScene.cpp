@@ -4,6 +4,7 @@
 #include "app/foundation/BaseSceneController.h"
 #include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
+#include "app/scenes/MeshBuild.h"
 #include "app/scenes/UIBuild.h"
 #include "app/scenes/UserCenterPages.h"
 #include "app/startup/PlayerMovement.h"
@@ -30,15 +31,6 @@ namespace ui = engine::ui;
 constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
 constexpr ui::Color BAR = rgb(1.0f, 1.0f, 1.0f, 0.85f);
 constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.35f);
-
-Node& AddMesh(const char* name, Node* parent, glm::vec3 position, void (*build)(Mesh& mesh)) {
-    auto mesh = std::make_shared<Mesh>();
-    build(*mesh);
-    Node* node = Node::Create(name, parent);
-    node->transform().SetLocalPosition(position);
-    node->AddComponent<engine::scene3d::MeshRenderer>()->SetMesh(mesh);
-    return *node;
-}
 
 void BuildRoom(Node* room) {
     AddMesh("Floor", room, {0, -0.05f, 0}, [](Mesh& mesh) {
