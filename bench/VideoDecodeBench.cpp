@@ -33,11 +33,11 @@ struct Clip {
     std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("ktplox-bench-" + std::to_string(getpid()) + ".mp4");
     Clip() {
-        devserver::VideoClipSpec spec;
-        spec.width = WIDTH;
-        spec.height = HEIGHT;
-        spec.seconds = 2.0;
-        std::ofstream(path, std::ios::binary) << devserver::VideoClip::EncodeMp4(spec);
+        devserver::VideoClipShape shape;
+        shape.width = WIDTH;
+        shape.height = HEIGHT;
+        shape.seconds = 2.0;
+        std::ofstream(path, std::ios::binary) << devserver::VideoClip::EncodeMp4(shape);
     }
     ~Clip() { std::filesystem::remove(path); }
 };

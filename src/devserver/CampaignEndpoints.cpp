@@ -45,10 +45,10 @@ std::string Picture(int number) {
 // Portrait, 2 s with sound; made once per process.
 const std::string& Video() {
     static const std::string bytes = [] {
-        VideoClipSpec spec;
-        spec.width = 90;
-        spec.height = 160;
-        return VideoClip::EncodeMp4(spec);
+        VideoClipShape shape;
+        shape.width = 90;
+        shape.height = 160;
+        return VideoClip::EncodeMp4(shape);
     }();
     return bytes;
 }

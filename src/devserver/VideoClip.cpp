@@ -45,7 +45,7 @@ struct Track {
 
 class ClipWriter {
 public:
-    explicit ClipWriter(const VideoClipSpec& spec) : _spec(spec) {
+    explicit ClipWriter(const VideoClipShape& shape) : _shape(shape) {
         Check(avformat_alloc_output_context2(&_format, nullptr, "mp4", nullptr), "no mp4 muxer");
         Check(avio_open_dyn_buf(&_format->pb), "no memory buffer");
         _frame = av_frame_alloc();
@@ -68,7 +68,7 @@ public:
 
     std::string Write() {
         OpenVideo();
-        if (_spec.withSound) {
+        if (_shape.withSound) {
             OpenAudio();
         }
         AVDictionary* options = nullptr;
@@ -77,11 +77,11 @@ public:
         av_dict_free(&options);
         Check(header, "header");
 
-        const int frames = static_cast<int>(std::lround(_spec.seconds * _spec.framesPerSecond));
+        const int frames = static_cast<int>(std::lround(_shape.seconds * _shape.framesPerSecond));
         for (int index = 0; index < frames; ++index) {
             EncodePicture(index);
             if (_audio.codec) {
-                EncodeSoundUntil(static_cast<std::int64_t>(index + 1) * SAMPLE_RATE / _spec.framesPerSecond);
+                EncodeSoundUntil(static_cast<std::int64_t>(index + 1) * SAMPLE_RATE / _shape.framesPerSecond);
             }
         }
         Encode(_video, nullptr);
@@ -120,12 +120,12 @@ private:
         if (!_video.codec) {
             throw std::runtime_error("video clip: out of memory");
         }
-        _video.codec->width = _spec.width;
-        _video.codec->height = _spec.height;
-        _video.codec->time_base = {1, _spec.framesPerSecond};
-        _video.codec->framerate = {_spec.framesPerSecond, 1};
+        _video.codec->width = _shape.width;
+        _video.codec->height = _shape.height;
+        _video.codec->time_base = {1, _shape.framesPerSecond};
+        _video.codec->framerate = {_shape.framesPerSecond, 1};
         _video.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-        _video.codec->gop_size = _spec.framesPerSecond;
+        _video.codec->gop_size = _shape.framesPerSecond;
         _video.codec->max_b_frames = 0;
         _video.codec->bit_rate = 4'000'000;
         av_opt_set(_video.codec->priv_data, "preset", "ultrafast", 0);
@@ -151,27 +151,27 @@ private:
 
     void EncodePicture(int index) {
         _frame->format = AV_PIX_FMT_YUV420P;
-        _frame->width = _spec.width;
-        _frame->height = _spec.height;
+        _frame->width = _shape.width;
+        _frame->height = _shape.height;
         Check(av_frame_get_buffer(_frame, 0), "picture buffer");
-        const int second = index / _spec.framesPerSecond;
-        const engine::Color32 colour = _spec.colours[static_cast<std::size_t>(second) % _spec.colours.size()];
+        const int second = index / _shape.framesPerSecond;
+        const engine::Color32 colour = _shape.colours[static_cast<std::size_t>(second) % _shape.colours.size()];
         const double r = colour.r;
         const double g = colour.g;
         const double b = colour.b;
         const double luma = 0.257 * r + 0.504 * g + 0.098 * b + 16;
         const std::uint8_t u = Clamp(-0.148 * r - 0.291 * g + 0.439 * b + 128);
         const std::uint8_t v = Clamp(0.439 * r - 0.368 * g - 0.071 * b + 128);
-        for (int y = 0; y < _spec.height; ++y) {
+        for (int y = 0; y < _shape.height; ++y) {
             std::uint8_t* row = _frame->data[0] + static_cast<std::ptrdiff_t>(y) * _frame->linesize[0];
-            for (int x = 0; x < _spec.width; ++x) {
+            for (int x = 0; x < _shape.width; ++x) {
                 row[x] = Clamp(luma + ((x * 7 + y * 13 + index * 5) % 24) - 12);
             }
         }
         for (int plane = 1; plane <= 2; ++plane) {
-            for (int y = 0; y < (_spec.height + 1) / 2; ++y) {
+            for (int y = 0; y < (_shape.height + 1) / 2; ++y) {
                 std::uint8_t* row = _frame->data[plane] + static_cast<std::ptrdiff_t>(y) * _frame->linesize[plane];
-                std::fill_n(row, (_spec.width + 1) / 2, plane == 1 ? u : v);
+                std::fill_n(row, (_shape.width + 1) / 2, plane == 1 ? u : v);
             }
         }
         _frame->pts = index;
@@ -215,7 +215,7 @@ private:
         }
     }
 
-    const VideoClipSpec& _spec;
+    const VideoClipShape& _shape;
     AVFormatContext* _format = nullptr;
     AVFrame* _frame = nullptr;
     AVPacket* _packet = nullptr;
@@ -226,12 +226,12 @@ private:
 
 }  // namespace
 
-std::string VideoClip::EncodeMp4(const VideoClipSpec& spec) {
-    if (spec.width < 2 || spec.height < 2 || spec.framesPerSecond < 1 || spec.seconds <= 0 || spec.colours.empty()) {
+std::string VideoClip::EncodeMp4(const VideoClipShape& shape) {
+    if (shape.width < 2 || shape.height < 2 || shape.framesPerSecond < 1 || shape.seconds <= 0 || shape.colours.empty()) {
         throw std::invalid_argument("video clip: empty clip");
     }
     av_log_set_level(AV_LOG_FATAL);
-    ClipWriter writer(spec);
+    ClipWriter writer(shape);
     return writer.Write();
 }
 

@@ -10,7 +10,7 @@ namespace devserver {
 // What a generated clip shows: one colour per second (cycled), overlaid
 // with a moving grain so the encoder has real work, and a quiet tone on an
 // audio track when asked.
-struct VideoClipSpec {
+struct VideoClipShape {
     int width = 64;
     int height = 112;
     int framesPerSecond = 30;
@@ -26,7 +26,7 @@ struct VideoClipSpec {
 class VideoClip {
 public:
     // The bytes of the MP4 file. Throws std::runtime_error when encoding fails.
-    static std::string EncodeMp4(const VideoClipSpec& spec);
+    static std::string EncodeMp4(const VideoClipShape& shape);
 
     // The name of the video encoder EncodeMp4 uses ("libx264" or "mpeg4").
     static std::string VideoEncoderName();

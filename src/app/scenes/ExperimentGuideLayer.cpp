@@ -14,9 +14,6 @@ namespace {
 using engine::Node;
 namespace ui = engine::ui;
 
-constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
-constexpr ui::Color GREY = rgb(0.62f, 0.64f, 0.66f);
-constexpr ui::Color PAPER = rgb(0.97f, 0.98f, 0.97f);
 constexpr ui::Color INK = rgb(0.25f, 0.25f, 0.25f);
 constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.6f);
 constexpr ui::Color HINT = rgb(1.0f, 0.75f, 0.2f);
@@ -49,7 +46,7 @@ Node* AddMarker(const std::string& name, Node* at, glm::vec2 size, glm::vec2 off
 
 GuideTextController* BuildBubble(Node& canvas) {
     Node* bubble = AddRect("GuideBubble", &canvas, {0, 120}, {0, 420});
-    AddImage(*bubble, PAPER);
+    AddImage(*bubble, PAGE_PAPER);
     // As wide as its text plus a margin each side.
     auto* row = bubble->AddComponent<ui::HorizontalLayoutGroup>();
     row->padding = {40, 40, 0, 0};
@@ -66,7 +63,7 @@ void BuildDialog(Node& root, ExperimentGuideController& guide) {
     Node* dialog = AddRect("Dialog", &root, DIALOG_SIZE);
     auto& rect = ui::RectTransform::Of(*dialog);
     rect.anchorMin = rect.anchorMax = {0.5f, 1.0f};
-    AddImage(*dialog, PAPER);
+    AddImage(*dialog, PAGE_PAPER);
     for (std::size_t step = 0; step < GUIDE_STEPS.size(); ++step) {
         ui::Text* text = AddText("Text" + std::to_string(step), dialog, GUIDE_STEPS[step].text, 48,
                                  {DIALOG_SIZE.x - 100, 220}, {0, 40}, INK);
@@ -75,10 +72,10 @@ void BuildDialog(Node& root, ExperimentGuideController& guide) {
         }
         guide.guideContentTexts.push_back(&text->node());
     }
-    AddButton("SkipButton", dialog, "跳过", {160, 80}, {360, 160}, GREY);
-    AddButton("LastStepButton", dialog, "上一步", {300, 110}, {-200, -140}, GREY);
-    AddButton("NextStepButton", dialog, "下一步", {300, 110}, {200, -140}, GREEN);
-    AddButton("FinalButton", dialog, "开始实验", {420, 110}, {0, -140}, GREEN);
+    AddButton("SkipButton", dialog, "跳过", {160, 80}, {360, 160}, PAGE_GREY);
+    AddButton("LastStepButton", dialog, "上一步", {300, 110}, {-200, -140}, PAGE_GREY);
+    AddButton("NextStepButton", dialog, "下一步", {300, 110}, {200, -140}, PAGE_GREEN);
+    AddButton("FinalButton", dialog, "开始实验", {420, 110}, {0, -140}, PAGE_GREEN);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace {
 using engine::Node;
 namespace ui = engine::ui;
 
-constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.55f);
 constexpr ui::Color SOUND = rgb(0.2f, 0.2f, 0.2f, 0.7f);
 
 // A small button in the top right corner, offset leftwards by slot.
@@ -43,7 +42,7 @@ void BuildGuideScenePage(Node& page) {
     controller->unmuteButton = AddCornerButton("UnmuteButton", &page, "开启声音", 0);
     controller->logoutButton = AddCornerButton("LogoutButton", &page, "退出登录", 1);
 
-    Node* mask = AddPanel("ForegroundMask", &page, DIM);
+    Node* mask = AddPanel("ForegroundMask", &page, PAGE_DIM);
     mask->AddComponent<ui::Button>();
     controller->foregroundMask = mask;
 }

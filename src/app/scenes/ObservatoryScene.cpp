@@ -24,12 +24,8 @@ namespace {
 using engine::Node;
 namespace ui = engine::ui;
 
-constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
 constexpr ui::Color DARK_GREEN = rgb(0.08f, 0.45f, 0.33f);
-constexpr ui::Color GREY = rgb(0.62f, 0.64f, 0.66f);
-constexpr ui::Color PAPER = rgb(0.97f, 0.98f, 0.97f);
 constexpr ui::Color CELL = rgb(0.9f, 0.93f, 0.92f);
-constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.55f);
 constexpr ui::Color HINT = rgb(1.0f, 0.97f, 0.8f);
 constexpr int CELLS_PER_PAGE = 6;
 
@@ -52,7 +48,7 @@ Node* BuildTopBar(Node* canvas, LabType labType) {
     controller->labType = labType;
     controller->accountSettingsPageTemplate = AccountSettingsPageTemplate(SetupUserInfoPageTemplate());
     controller->userCenterPageTemplate = UserCenterPageTemplate();
-    Node* background = AddPanel("Background", bar, GREEN);
+    Node* background = AddPanel("Background", bar, PAGE_GREEN);
     Node* group = AddStretched("ButtonsGroup", background);
     constexpr std::array<std::pair<const char*, const char*>, 5> BUTTONS{{{"AccoutSettingsButton", "设置"},
                                                                          {"UserCenterButton", "我的"},
@@ -75,7 +71,7 @@ SpecimenCellController* BuildCell(Node* parent, int index) {
     auto* cell = cellNode->AddComponent<SpecimenCellController>();
     cell->nameText = AddText("NameText", cellNode, "", 40, {400, 70}, {0, -110});
     Node* loading = AddRect("LoadingCell", cellNode, {180, 180}, {0, 30});
-    AddText("Text", loading, "加载中", 36, {180, 180}, {0, 0}, GREY);
+    AddText("Text", loading, "加载中", 36, {180, 180}, {0, 0}, PAGE_GREY);
     cell->loadingCell = loading;
     Node* icon = AddRect("IconCell", cellNode, {180, 180}, {0, 30});
     auto* button = icon->AddComponent<ui::Button>();
@@ -89,19 +85,19 @@ SpecimenCellController* BuildCell(Node* parent, int index) {
 }
 
 Node* BuildSpecimenListPanel(Node* canvas) {
-    Node* panel = AddPanel("SpecimenListPanel", canvas, DIM);
+    Node* panel = AddPanel("SpecimenListPanel", canvas, PAGE_DIM);
     panel->AddComponent<ui::Button>();
     Node* dialog = AddRect("Dialog", panel, {960, 1400});
-    AddImage(*dialog, PAPER);
+    AddImage(*dialog, PAGE_PAPER);
     AddText("Title", dialog, "选择标本", 56, {700, 120}, {0, 620});
-    AddButton("CloseButton", dialog, "关闭", {160, 90}, {370, 620}, GREY);
+    AddButton("CloseButton", dialog, "关闭", {160, 90}, {370, 620}, PAGE_GREY);
     Node* content = AddRect("ContentRoot", dialog, {900, 960}, {0, 40});
     for (int i = 0; i < CELLS_PER_PAGE; ++i) {
         BuildCell(content, i);
     }
     Node* buttons = AddRect("ButtonGroup", dialog, {900, 120}, {0, -590});
-    AddButton("PreButton", buttons, "上一页", {300, 110}, {-200, 0}, GREEN);
-    AddButton("NextButton", buttons, "下一页", {300, 110}, {200, 0}, GREEN);
+    AddButton("PreButton", buttons, "上一页", {300, 110}, {-200, 0}, PAGE_GREEN);
+    AddButton("NextButton", buttons, "下一页", {300, 110}, {200, 0}, PAGE_GREEN);
     return panel;
 }
 
@@ -109,15 +105,15 @@ Node* BuildSpecimenListPanel(Node* canvas) {
 // with its title, message and two answers.
 Node* BuildAlertBox(const std::string& name, Node* canvas, const std::string& title, const std::string& message,
                     const std::string& positive, const std::string& negative) {
-    Node* box = AddPanel(name, canvas, DIM);
+    Node* box = AddPanel(name, canvas, PAGE_DIM);
     box->AddComponent<ui::Button>();
     Node* dialog = AddRect("AlertDialog", box, {860, 560});
-    AddImage(*dialog, PAPER);
+    AddImage(*dialog, PAGE_PAPER);
     Node* top = AddRect("TopTitle", dialog, {860, 120}, {0, 200});
     AddText("Title", top, title, 52, {700, 120});
     AddText("MessageText", dialog, message, 42, {760, 200}, {0, 40}, rgb(0.25f, 0.25f, 0.25f));
-    AddButton("NegativeButton", dialog, negative, {340, 120}, {-190, -190}, GREY);
-    AddButton("PositiveButton", dialog, positive, {340, 120}, {190, -190}, GREEN);
+    AddButton("NegativeButton", dialog, negative, {340, 120}, {-190, -190}, PAGE_GREY);
+    AddButton("PositiveButton", dialog, positive, {340, 120}, {190, -190}, PAGE_GREEN);
     return box;
 }
 
@@ -129,7 +125,7 @@ MessageBoxController* BuildMessageBox(Node* canvas) {
 
 QuitLabMessageBoxController* BuildQuitLabMessageBox(Node* canvas) {
     Node* box = BuildAlertBox("QuitLabMessageBox", canvas, "退出实验室", "确定要离开实验室吗？", "退出", "继续实验");
-    AddButton("CloseButton", box->Find("AlertDialog"), "关闭", {140, 80}, {340, 220}, GREY);
+    AddButton("CloseButton", box->Find("AlertDialog"), "关闭", {140, 80}, {340, 220}, PAGE_GREY);
     // Built hidden: its showing is reported, and only the back key shows it.
     box->SetActive(false);
     return box->AddComponent<QuitLabMessageBoxController>();
@@ -146,7 +142,7 @@ BaseLaboratoryController* BuildBench(Node* benchNode, LabType labType) {
     AddStretched(WidgetsController::SAFE_AREA_NODE_NAME.data(), canvas);
     MessageBoxController* messageBox = BuildMessageBox(canvas);
     QuitLabMessageBoxController* quitBox = BuildQuitLabMessageBox(canvas);
-    Node* loading = AddPanel("LoadingDialog", canvas, DIM);
+    Node* loading = AddPanel("LoadingDialog", canvas, PAGE_DIM);
     AddText("Text", loading, "加载中…", 48, {600, 120}, {0, 0}, ui::Color::White());
     // Hidden until asked for: a bench shown later starts a frame after it shows.
     for (Node* overlay : {panel, &messageBox->node(), loading}) {

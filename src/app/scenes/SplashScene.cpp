@@ -18,10 +18,6 @@ namespace {
 using engine::Node;
 namespace ui = engine::ui;
 
-constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
-constexpr ui::Color GREY = rgb(0.62f, 0.64f, 0.66f);
-constexpr ui::Color PAPER = rgb(0.97f, 0.98f, 0.97f);
-constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.55f);
 
 Node* BuildSplash(Node* canvas) {
     Node* splash = AddPanel("StartupSplash", canvas, rgb(0.86f, 0.95f, 0.91f));
@@ -36,22 +32,22 @@ Node* BuildSplash(Node* canvas) {
 }  // namespace
 
 NewPrivacyDialogController* BuildPrivacyDialog(Node* parent) {
-    Node* dialog = AddPanel("PrivacyDialog", parent, DIM);
+    Node* dialog = AddPanel("PrivacyDialog", parent, PAGE_DIM);
     auto* controller = dialog->AddComponent<NewPrivacyDialogController>();
     Node* panel = AddRect("Panel", dialog, {900, 1100});
-    AddImage(*panel, PAPER);
+    AddImage(*panel, PAGE_PAPER);
     AddText("Title", panel, "用户协议与隐私政策", 56, {820, 100}, {0, 440});
     AddText("MessageText", panel,
             "欢迎使用显微镜虚拟实验室！在你使用之前，请仔细阅读《隐私协议》和《用户协议》。"
             "同意之后，我们才会读取设备信息，为你提供实验室、拍照和实验报告等服务。",
             38, {780, 460}, {0, 120}, rgb(0.25f, 0.25f, 0.25f));
-    ui::Button* privacy = AddButton("PrivacyButton", panel, "《隐私协议》", {360, 80}, {-190, -170}, PAPER);
-    ui::Button* permission = AddButton("PermissionButton", panel, "《用户协议》", {360, 80}, {190, -170}, PAPER);
+    ui::Button* privacy = AddButton("PrivacyButton", panel, "《隐私协议》", {360, 80}, {-190, -170}, PAGE_PAPER);
+    ui::Button* permission = AddButton("PermissionButton", panel, "《用户协议》", {360, 80}, {190, -170}, PAGE_PAPER);
     for (ui::Button* link : {privacy, permission}) {
-        link->node().Find("Text")->GetComponent<ui::Text>()->color = GREEN;
+        link->node().Find("Text")->GetComponent<ui::Text>()->color = PAGE_GREEN;
     }
-    ui::Button* disagree = AddButton("DisagreeButton", panel, "不同意", {360, 120}, {-200, -400}, GREY);
-    ui::Button* agree = AddButton("AgreeButton", panel, "同意", {360, 120}, {200, -400}, GREEN);
+    ui::Button* disagree = AddButton("DisagreeButton", panel, "不同意", {360, 120}, {-200, -400}, PAGE_GREY);
+    ui::Button* agree = AddButton("AgreeButton", panel, "同意", {360, 120}, {200, -400}, PAGE_GREEN);
     privacy->onClick.AddPersistentListener([controller] { controller->OnPrivacyButtonClick(); });
     permission->onClick.AddPersistentListener([controller] { controller->OnPermissionButtonClick(); });
     disagree->onClick.AddPersistentListener([controller] { controller->OnDisagreeButtonClick(); });
@@ -62,38 +58,38 @@ NewPrivacyDialogController* BuildPrivacyDialog(Node* parent) {
 namespace {
 
 SimulateEasyLoginController* BuildEasyLoginSimulator(Node* canvas) {
-    Node* simulator = AddPanel("SimulateEasyLogin", canvas, DIM);
+    Node* simulator = AddPanel("SimulateEasyLogin", canvas, PAGE_DIM);
     auto* controller = simulator->AddComponent<SimulateEasyLoginController>();
     Node* panel = AddRect("Panel", simulator, {900, 760});
-    AddImage(*panel, PAPER);
+    AddImage(*panel, PAGE_PAPER);
     AddText("Title", panel, "本机号码一键登录（模拟）", 52, {820, 100}, {0, 270});
-    controller->getTokenButton = AddButton("GetTokenButton", panel, "一键登录", {720, 120}, {0, 90}, GREEN);
-    controller->siwtchButton = AddButton("SwitchButton", panel, "其他方式登录", {720, 120}, {-0, -70}, GREY);
-    controller->backButton = AddButton("BackButton", panel, "取消", {720, 120}, {0, -230}, GREY);
+    controller->getTokenButton = AddButton("GetTokenButton", panel, "一键登录", {720, 120}, {0, 90}, PAGE_GREEN);
+    controller->siwtchButton = AddButton("SwitchButton", panel, "其他方式登录", {720, 120}, {-0, -70}, PAGE_GREY);
+    controller->backButton = AddButton("BackButton", panel, "取消", {720, 120}, {0, -230}, PAGE_GREY);
     return controller;
 }
 
 Node* BuildLoading(Node* canvas) {
-    Node* loading = AddPanel("Loading", canvas, DIM);
+    Node* loading = AddPanel("Loading", canvas, PAGE_DIM);
     AddText("Text", loading, "加载中…", 48, {600, 120}, {0, 0}, ui::Color::White());
     return loading;
 }
 
 void BuildLoginChoicePage(Node& page) {
     ui::RectTransform::Of(page).StretchToParent();
-    AddImage(page, PAPER);
+    AddImage(page, PAGE_PAPER);
     auto* controller = page.AddComponent<WXLoginPageController>();
     AddPicture("Logo", &page, "pictures/logo.png", {280, 280}, {0, 560});
     AddText("Title", &page, "欢迎来到显微镜虚拟实验室", 60, {960, 120}, {0, 340}, rgb(0.1f, 0.3f, 0.25f));
-    controller->loginButton = AddButton("LoginButton", &page, "微信登录", {760, 130}, {0, 80}, GREEN);
+    controller->loginButton = AddButton("LoginButton", &page, "微信登录", {760, 130}, {0, 80}, PAGE_GREEN);
     controller->easyLoginButton =
         AddButton("EasyLoginButton", &page, "本机号码一键登录", {760, 130}, {0, -100}, rgb(0.2f, 0.45f, 0.8f));
-    controller->phoneLoginButton = AddButton("PhoneLoginButton", &page, "手机号登录", {760, 130}, {0, -280}, GREY);
+    controller->phoneLoginButton = AddButton("PhoneLoginButton", &page, "手机号登录", {760, 130}, {0, -280}, PAGE_GREY);
     controller->privacyCheckbox = AddToggle("PrivacyCheckbox", &page, "我已阅读并同意隐私协议和用户协议", {0, -460});
-    ui::Button* privacy = AddButton("PrivacyLink", &page, "《隐私协议》", {320, 70}, {-170, -560}, PAPER);
-    ui::Button* permission = AddButton("PermissionLink", &page, "《用户协议》", {320, 70}, {170, -560}, PAPER);
+    ui::Button* privacy = AddButton("PrivacyLink", &page, "《隐私协议》", {320, 70}, {-170, -560}, PAGE_PAPER);
+    ui::Button* permission = AddButton("PermissionLink", &page, "《用户协议》", {320, 70}, {170, -560}, PAGE_PAPER);
     for (ui::Button* link : {privacy, permission}) {
-        link->node().Find("Text")->GetComponent<ui::Text>()->color = GREEN;
+        link->node().Find("Text")->GetComponent<ui::Text>()->color = PAGE_GREEN;
     }
     privacy->onClick.AddPersistentListener([controller] { controller->OpenPrivacyWeb(); });
     permission->onClick.AddPersistentListener([controller] { controller->OpenPermissionWeb(); });

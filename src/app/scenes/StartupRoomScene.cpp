@@ -28,7 +28,6 @@ using engine::Node;
 using engine::scene3d::Mesh;
 namespace ui = engine::ui;
 
-constexpr ui::Color GREEN = rgb(0.12f, 0.62f, 0.45f);
 constexpr ui::Color BAR = rgb(1.0f, 1.0f, 1.0f, 0.85f);
 constexpr ui::Color DIM = rgb(0.0f, 0.0f, 0.0f, 0.35f);
 
@@ -129,7 +128,7 @@ Node* AddTopBar(Node* canvas, StartupController* controller) {
     ui::Button* more = AddButton("MoreButton", bar, "更多", {180, 100}, {430, 0}, BAR);
     more->onClick.AddPersistentListener([controller] { controller->OnMoreButtonClick(); });
     for (ui::Button* button : {back, more}) {
-        button->node().Find("Text")->GetComponent<ui::Text>()->color = GREEN;
+        button->node().Find("Text")->GetComponent<ui::Text>()->color = PAGE_GREEN;
     }
     AddText("Title", bar, "显微镜实验室", 52, {600, 100});
     return &more->node();

@@ -46,8 +46,8 @@ engine::ui::Image* AddPicture(const std::string& name, engine::Node* parent, con
 
 constexpr engine::ui::Color rgb(float r, float g, float b, float a = 1.0f) { return {r, g, b, a}; }
 
-// The account pages' colours: buttons, secondary buttons, page, field,
-// writing, hints and the dimming behind a dialog.
+// The app's own colours: buttons, secondary buttons, page, field, writing,
+// hints and the dimming behind a dialog.
 inline constexpr engine::ui::Color PAGE_GREEN = rgb(0.12f, 0.62f, 0.45f);
 inline constexpr engine::ui::Color PAGE_GREY = rgb(0.62f, 0.64f, 0.66f);
 inline constexpr engine::ui::Color PAGE_PAPER = rgb(0.97f, 0.98f, 0.97f);
