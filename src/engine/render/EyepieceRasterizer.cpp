@@ -156,8 +156,10 @@ struct EyepieceColumns {
             xWeights[i] = Float4{1.0f - fx, fx, 1.0f - fx, fx};
         }
         // The texel column grows with the output column, so the interior is one run.
-        auto inside = [&](int i) { return texelX[static_cast<std::size_t>(i)] >= 0 && texelX[static_cast<std::size_t>(i)] + 1 < spriteWidth; };
-        interior = {};
+        auto inside = [&](int i) {
+            int x = texelX[static_cast<std::size_t>(i)];
+            return x >= 0 && x + 1 < spriteWidth;
+        };
         int i = 0;
         while (i < width && !inside(i)) {
             ++i;

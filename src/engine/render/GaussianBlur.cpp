@@ -30,9 +30,9 @@ constexpr std::size_t LANES = 16;
 // Blocks summed side by side for each tap: enough independent sums to keep
 // the multiplier busy, few enough to stay in registers.
 constexpr std::size_t GROUP = 4;
-// The column pass works on strips as wide as let the widened rows one output
-// row reads stay in the first-level cache (half of its 32 KiB); wide strips
-// keep the reads and writes of the frame long and sequential.
+// The column pass works on strips narrow enough that the widened rows one
+// output row reads fit in half of a 32 KiB first-level cache, and no
+// narrower, so the frame is still read and written in long runs.
 constexpr std::size_t STRIP_BYTES = 16 * 1024;
 
 std::size_t StripLanes(std::size_t radius, std::size_t rowLanes) {

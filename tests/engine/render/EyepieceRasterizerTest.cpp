@@ -73,8 +73,9 @@ std::shared_ptr<Sprite> Translucent() {
     auto texture = std::make_shared<Texture2D>(700, 530);
     for (int y = 0; y < 530; ++y) {
         for (int x = 0; x < 700; ++x) {
+            auto alpha = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
             texture->SetPixel(x, y, {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y ^ x),
-                                     static_cast<std::uint8_t>(y * 5), static_cast<std::uint8_t>((x * 7 + y * 3) % 256)});
+                                     static_cast<std::uint8_t>(y * 5), alpha});
         }
     }
     return Sprite::Create(texture, {20, 10, 651, 509}, {0.3f, 0.6f}, 130.0f);

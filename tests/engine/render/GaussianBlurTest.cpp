@@ -148,8 +148,9 @@ TEST(GaussianBlurTest, BothPassesEqualTheDirectSumAtEverySize) {
         Texture2D source(c.width, c.height);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                source.SetPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x ^ (y * 5)),
-                                       static_cast<std::uint8_t>((x * y) % 251), static_cast<std::uint8_t>(255 - x)});
+                source.SetPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11),
+                                       static_cast<std::uint8_t>(x ^ (y * 5)), static_cast<std::uint8_t>((x * y) % 251),
+                                       static_cast<std::uint8_t>(255 - x)});
             }
         }
         for (float blurSize : {0.02f, 0.1f, 0.2f}) {
