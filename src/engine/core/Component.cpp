@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "engine/core/ChangeCounter.h"
+#include "engine/core/StructureCounter.h"
 #include "engine/core/Node.h"
 #include "engine/core/detail/EngineContext.h"
 
@@ -33,6 +34,7 @@ void Component::SetEnabled(bool enabled) {
     }
     _enabled = enabled;
     ChangeCounter::Bump();
+    StructureCounter::Bump();
     auto& lifecycle = detail::Context().lifecycle;
     if (enabled) {
         lifecycle.Activate(*this);
