@@ -11,7 +11,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
-#include "engine/core/StructureCounter.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -187,7 +186,6 @@ public:
         T& added = *extension;
         extension->_node = this;
         _extensions.push_back(std::move(extension));
-        StructureCounter::Bump();
         return added;
     }
 
