@@ -73,9 +73,6 @@ void LayoutRebuilder::RebuildUnlessSettled(RectTransform& root) {
     if (_current == _settled) {
         return;
     }
-    // Afresh: a plain field that collecting reads (ignoreLayout) may be what changed.
-    CollectTree(root);
-    Record(root, _current);
     Layout();
     Record(root, _settled);
     if (_settled != _current) {
@@ -115,7 +112,7 @@ void LayoutRebuilder::Record(const RectTransform& root, LayoutRecord& record) co
     for (const Entry& entry : _entries) {
         RecordRect(*entry.rect, record);
         record.Add(entry.end);
-        record.Add(entry.arrangedBy);
+        record.Add(entry.parentGroup);
         RecordSource(entry.sources.element, record, RecordElement);
         RecordSource(entry.sources.group, record,
                      [](const LayoutGroup& group, LayoutRecord& into) { group.RecordSettings(into); });
@@ -128,15 +125,14 @@ void LayoutRebuilder::Record(const RectTransform& root, LayoutRecord& record) co
     }
 }
 
-void LayoutRebuilder::Collect(RectTransform& rect, const LayoutGroup* arrangedBy) {
+void LayoutRebuilder::Collect(RectTransform& rect, const LayoutGroup* parentGroup) {
     const Node& node = rect.node();
     std::size_t index = _entries.size();
     Entry& entry = _entries.emplace_back();
     entry.rect = &rect;
     entry.sources = LayoutSources::Find(node);
     entry.fitter = FindActiveAndEnabled<ContentSizeFitter>(node);
-    bool ignored = entry.sources.element && entry.sources.element->ignoreLayout;
-    entry.arrangedBy = ignored ? nullptr : arrangedBy;
+    entry.parentGroup = parentGroup;
     const LayoutGroup* group = entry.sources.group;
     for (std::size_t i = 0; i < node.childCount(); ++i) {
         const Node* child = node.GetChild(i);
@@ -149,7 +145,8 @@ void LayoutRebuilder::Collect(RectTransform& rect, const LayoutGroup* arrangedBy
 
 bool LayoutRebuilder::NeedsSizes(const Entry& entry, Axis axis) const {
     bool fitted = entry.fitter && entry.fitter->fit(axis) != ContentSizeFitter::FitMode::Unconstrained;
-    return fitted || (entry.arrangedBy && entry.arrangedBy->UsesChildSizes(axis));
+    const LayoutGroup* arrangedBy = entry.arrangedBy();
+    return fitted || (arrangedBy && arrangedBy->UsesChildSizes(axis));
 }
 
 std::span<const LayoutChild> LayoutRebuilder::ArrangedChildren(std::size_t index, Axis axis) {
@@ -157,7 +154,7 @@ std::span<const LayoutChild> LayoutRebuilder::ArrangedChildren(std::size_t index
     bool withSizes = _entries[index].sources.group->UsesChildSizes(axis);
     for (std::size_t i = index + 1; i < _entries[index].end; i = _entries[i].end) {
         const Entry& child = _entries[i];
-        if (child.arrangedBy) {
+        if (child.arrangedBy()) {
             _children.push_back({child.rect, withSizes ? child.sizes : LayoutSizes{}});
         }
     }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRecord.h"
 
@@ -42,17 +43,23 @@ private:
         RectTransform* rect = nullptr;
         LayoutSources sources;
         ContentSizeFitter* fitter = nullptr;
-        // The parent's group when it arranges this rect.
-        const LayoutGroup* arrangedBy = nullptr;
+        // The parent's group, which arranges this rect unless it ignores layout.
+        const LayoutGroup* parentGroup = nullptr;
         // One past the last entry of the subtree (entries are in pre-order).
         std::size_t end = 0;
         // Along the axis being laid out; only kept where someone reads them.
         LayoutSizes sizes;
+
+        // Read at each layout, not when collected: ignoreLayout is a plain
+        // field, and collecting reads nothing but the tree's shape.
+        const LayoutGroup* arrangedBy() const {
+            return sources.element && sources.element->ignoreLayout ? nullptr : parentGroup;
+        }
     };
 
     // The tree's active rects and what has a say in their layout, afresh.
     void CollectTree(RectTransform& root);
-    void Collect(RectTransform& rect, const LayoutGroup* arrangedBy);
+    void Collect(RectTransform& rect, const LayoutGroup* parentGroup);
     // Everything the collected tree's layout reads, the rects' own values
     // (which it also writes) included.
     void Record(const RectTransform& root, LayoutRecord& record) const;
