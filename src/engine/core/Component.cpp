@@ -7,8 +7,8 @@
 #include <typeinfo>
 
 #include "engine/core/ChangeCounter.h"
-#include "engine/core/StructureCounter.h"
 #include "engine/core/Node.h"
+#include "engine/core/StructureCounter.h"
 #include "engine/core/detail/EngineContext.h"
 
 namespace engine {

@@ -103,7 +103,6 @@ void LayoutRebuilder::Layout() {
 void LayoutRebuilder::Record(const RectTransform& root, LayoutRecord& record) const {
     record.Clear();
     record.Add(TextMeasurer::InstallCount());
-    record.Add(&TextMeasurer::Current());
     // The tree's own size comes from outside it (the screen, the canvas's
     // scale, a parent), and a fitter on the root sizes it within its parent.
     record.Add(root.size());
