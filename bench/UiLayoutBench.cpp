@@ -13,6 +13,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/FixedAdvanceTextMeasurer.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/PangoTextMeasurer.h"
@@ -136,5 +138,105 @@ void BM_FrameOfUnchangedPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameOfUnchangedPage)->Unit(benchmark::kMicrosecond);
+
+// A list page as the app builds them, about 100 nodes: 20 rows stacked by a
+// vertical group that fits its height to them, each row a horizontal group of
+// an icon and a column (a vertical group) of a title and a note that wraps.
+class ListPage {
+public:
+    static constexpr int ROWS = 20;
+
+    ListPage() {
+        engine::Screen::SetSize(1080, 1920);
+        engine::TextMeasurer::Install(Pango());
+        auto* canvas = engine::Node::Create("Canvas");
+        canvas->AddComponent<engine::ui::Canvas>();
+        _list = AddUiNode("List", *canvas);
+        auto* list = _list;
+        auto& rect = engine::ui::RectTransform::Of(*list);
+        rect.anchorMin = {0.0f, 1.0f};
+        rect.anchorMax = {1.0f, 1.0f};
+        rect.pivot = {0.5f, 1.0f};
+        auto* group = list->AddComponent<engine::ui::VerticalLayoutGroup>();
+        group->spacing = 16.0f;
+        group->childForceExpandHeight = false;
+        list->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        for (int i = 0; i < ROWS; ++i) {
+            AddRow(*list, i);
+        }
+    }
+
+    ~ListPage() { engine::TextMeasurer::Install(nullptr); }
+    ListPage(const ListPage&) = delete;
+    ListPage& operator=(const ListPage&) = delete;
+
+    // A note that changes now and then, as a countdown's does.
+    void Tick(int round) { _notes.front()->SetText(std::string(PHRASES[3]) + " #" + std::to_string(round % 2)); }
+
+    float height() const { return engine::ui::RectTransform::Of(*_list).size().y; }
+
+private:
+    static engine::Node* AddUiNode(const std::string& name, engine::Node& parent) {
+        auto* node = engine::Node::Create(name, &parent);
+        engine::ui::RectTransform::Of(*node);
+        return node;
+    }
+
+    void AddRow(engine::Node& list, int index) {
+        auto* row = AddUiNode("Row" + std::to_string(index), list);
+        auto* rowGroup = row->AddComponent<engine::ui::HorizontalLayoutGroup>();
+        rowGroup->padding = {32.0f, 32.0f, 16.0f, 16.0f};
+        rowGroup->spacing = 24.0f;
+        rowGroup->childForceExpandWidth = false;
+        auto* icon = AddUiNode("Icon", *row);
+        icon->AddComponent<engine::ui::Image>();
+        auto* iconSize = icon->AddComponent<engine::ui::LayoutElement>();
+        iconSize->preferredWidth = 120.0f;
+        iconSize->preferredHeight = 120.0f;
+        auto* column = AddUiNode("Column", *row);
+        column->AddComponent<engine::ui::VerticalLayoutGroup>()->childForceExpandHeight = false;
+        column->AddComponent<engine::ui::LayoutElement>()->flexibleWidth = 1.0f;
+        AddText(*column, "Title", PHRASES[static_cast<std::size_t>(index) % 3], 40);
+        _notes.push_back(AddText(*column, "Note", PHRASES[3], 30));
+    }
+
+    static engine::ui::Text* AddText(engine::Node& parent, const std::string& name, std::string_view content,
+                                     int fontSize) {
+        auto* text = AddUiNode(name, parent)->AddComponent<engine::ui::Text>();
+        text->fontSize = fontSize;
+        text->SetText(std::string(content));
+        return text;
+    }
+
+    engine::Node* _list = nullptr;
+    std::vector<engine::ui::Text*> _notes;
+};
+
+// A frame of the list page when nothing on it changed.
+void BM_FrameOfUnchangedListPage(benchmark::State& state) {
+    engine::testing::Loop loop;
+    ListPage page;
+    loop.Step();
+    for (auto _ : state) {
+        loop.Step();
+    }
+    state.counters["listHeight"] = page.height();
+}
+BENCHMARK(BM_FrameOfUnchangedListPage)->Unit(benchmark::kMicrosecond);
+
+// A frame of the list page in which one note changed (to a text measured before).
+void BM_FrameOfListPageWithOneTextChanged(benchmark::State& state) {
+    engine::testing::Loop loop;
+    ListPage page;
+    int round = 0;
+    page.Tick(round);
+    loop.Step();
+    for (auto _ : state) {
+        page.Tick(++round);
+        loop.Step();
+    }
+    state.counters["listHeight"] = page.height();
+}
+BENCHMARK(BM_FrameOfListPageWithOneTextChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/ChangeCounter.h"
 #include "engine/core/Node.h"
+#include "engine/core/StructureCounter.h"
 #include "engine/core/detail/EngineContext.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ void Component::SetEnabled(bool enabled) {
     }
     _enabled = enabled;
     ChangeCounter::Bump();
+    StructureCounter::Bump();
     auto& lifecycle = detail::Context().lifecycle;
     if (enabled) {
         lifecycle.Activate(*this);

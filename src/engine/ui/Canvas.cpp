@@ -63,7 +63,7 @@ void Canvas::Awake() { RectTransform::Of(node()); }
 
 void Canvas::LateUpdate() {
     if (isRootCanvas()) {
-        LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform::Of(node()));
+        _layout.RebuildUnlessSettled(RectTransform::Of(node()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/ui/LayoutRebuilder.h"
 
 namespace engine::ui {
 
@@ -60,11 +61,13 @@ public:
 protected:
     void Awake() override;
     // A root canvas lays out its tree here, after every Update of the frame
-    // and before the LateUpdate of anything below it.
+    // and before the LateUpdate of anything below it, unless nothing the
+    // layout reads changed since a layout that moved nothing.
     void LateUpdate() override;
 
 private:
     float _scaleFactor = 1.0f;
+    LayoutRebuilder _layout;
 };
 
 }  // namespace engine::ui

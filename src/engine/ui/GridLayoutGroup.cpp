@@ -68,6 +68,16 @@ void GridLayoutGroup::SetLayout(Axis axis, std::span<const LayoutChild> children
     }
 }
 
+void GridLayoutGroup::RecordSettings(LayoutRecord& record) const {
+    LayoutGroup::RecordSettings(record);
+    record.Add(cellSize);
+    record.Add(spacing);
+    record.Add(startCorner);
+    record.Add(startAxis);
+    record.Add(constraint);
+    record.Add(constraintCount);
+}
+
 GridLayoutGroup::Cells GridLayoutGroup::AvailableCells(int childCount) const {
     switch (constraint) {
         case Constraint::FixedColumnCount:

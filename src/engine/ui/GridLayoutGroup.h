@@ -28,6 +28,7 @@ public:
     bool UsesChildSizes(Axis) const override { return false; }
     void CalculateLayoutInput(Axis axis, std::span<const LayoutChild> children) override;
     void SetLayout(Axis axis, std::span<const LayoutChild> children) override;
+    void RecordSettings(LayoutRecord& record) const override;
 
 private:
     struct Cells {

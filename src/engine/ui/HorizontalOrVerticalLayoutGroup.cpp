@@ -62,6 +62,16 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(Axis axis, std::span<const Layou
     }
 }
 
+void HorizontalOrVerticalLayoutGroup::RecordSettings(LayoutRecord& record) const {
+    LayoutGroup::RecordSettings(record);
+    record.Add(spacing);
+    record.Add(childControlWidth);
+    record.Add(childControlHeight);
+    record.Add(childForceExpandWidth);
+    record.Add(childForceExpandHeight);
+    record.Add(reverseArrangement);
+}
+
 void HorizontalOrVerticalLayoutGroup::PlaceInCell(const LayoutChild& child, Axis axis, float pos,
                                                   float cellSize) const {
     if (ControlsSize(axis)) {

@@ -25,6 +25,7 @@ public:
     bool UsesChildSizes(Axis axis) const override { return ControlsSize(axis); }
     void CalculateLayoutInput(Axis axis, std::span<const LayoutChild> children) override;
     void SetLayout(Axis axis, std::span<const LayoutChild> children) override;
+    void RecordSettings(LayoutRecord& record) const override;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(Axis mainAxis) : _mainAxis(mainAxis) {}

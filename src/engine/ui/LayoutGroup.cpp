@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include <typeinfo>
+
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
@@ -8,6 +10,15 @@ float LayoutGroup::AlignmentOnAxis(Axis axis) const {
     int anchor = static_cast<int>(childAlignment);
     int step = axis == Axis::Horizontal ? anchor % 3 : anchor / 3;
     return static_cast<float>(step) * 0.5f;
+}
+
+void LayoutGroup::RecordSettings(LayoutRecord& record) const {
+    record.Add(&typeid(*this));
+    record.Add(padding.left);
+    record.Add(padding.right);
+    record.Add(padding.top);
+    record.Add(padding.bottom);
+    record.Add(childAlignment);
 }
 
 float LayoutGroup::OwnSize(Axis axis) const { return AlongAxis(RectTransform::Of(node()).size(), axis); }

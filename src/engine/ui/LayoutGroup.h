@@ -3,6 +3,7 @@
 #include <span>
 
 #include "engine/core/Node.h"
+#include "engine/ui/LayoutRecord.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/Text.h"
 
@@ -37,6 +38,10 @@ public:
     virtual void CalculateLayoutInput(Axis axis, std::span<const LayoutChild> children) = 0;
     // Sets the children's positions and sizes along the axis.
     virtual void SetLayout(Axis axis, std::span<const LayoutChild> children) = 0;
+
+    // Adds the settings the group lays out by (its kind among them), so a
+    // layout can be skipped only while they stay the same.
+    virtual void RecordSettings(LayoutRecord& record) const;
 
     // What the last CalculateLayoutInput found.
     const LayoutSizes& layoutInput(Axis axis) const { return _input[Index(axis)]; }

@@ -6,6 +6,7 @@
 #include <glm/matrix.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/StructureCounter.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine::ui {
@@ -18,7 +19,14 @@ float CanvasUnitsToPixels(const Canvas& canvas) {
 
 }  // namespace
 
-RectTransform& RectTransform::Of(Node& node) { return node.GetOrAddExtension<RectTransform>(); }
+RectTransform& RectTransform::Of(Node& node) {
+    if (RectTransform* existing = Find(&node)) {
+        return *existing;
+    }
+    // The node joins the UI tree it is in.
+    StructureCounter::Bump();
+    return node.GetOrAddExtension<RectTransform>();
+}
 
 RectTransform* RectTransform::Find(const Node* node) { return node ? node->GetExtension<RectTransform>() : nullptr; }
 

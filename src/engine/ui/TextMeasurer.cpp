@@ -12,6 +12,11 @@ std::shared_ptr<const TextMeasurer>& Installed() {
     return measurer;
 }
 
+std::uint64_t& Installs() {
+    static std::uint64_t installs = 0;
+    return installs;
+}
+
 }  // namespace
 
 const TextMeasurer& TextMeasurer::Current() {
@@ -20,6 +25,11 @@ const TextMeasurer& TextMeasurer::Current() {
     return installed ? *installed : fallback;
 }
 
-void TextMeasurer::Install(std::shared_ptr<const TextMeasurer> measurer) { Installed() = std::move(measurer); }
+void TextMeasurer::Install(std::shared_ptr<const TextMeasurer> measurer) {
+    Installed() = std::move(measurer);
+    ++Installs();
+}
+
+std::uint64_t TextMeasurer::InstallCount() { return Installs(); }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ public:
     static const TextMeasurer& Current();
     // Null restores the fixed-advance default.
     static void Install(std::shared_ptr<const TextMeasurer> measurer);
+    // Moves at every Install, so a size measured before can tell that the
+    // measurer that gave it may be gone (a new one can reuse its address).
+    static std::uint64_t InstallCount();
 };
 
 }  // namespace engine

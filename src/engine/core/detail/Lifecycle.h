@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/ChangeCounter.h"
+#include "engine/core/StructureCounter.h"
 
 namespace engine {
 class Component;
@@ -46,6 +47,7 @@ public:
     void StructureChanged() {
         _structureChanged = true;
         ChangeCounter::Bump();
+        StructureCounter::Bump();
     }
 
     void RunStarts();
