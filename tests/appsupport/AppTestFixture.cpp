@@ -6,6 +6,7 @@
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/DecodedTextureCache.h"
 #include "app/startup/GuideSceneDataManager.h"
+#include "app/track/TrackManager.h"
 #include "engine/io/Settings.h"
 
 namespace ktplox::testing {
@@ -26,6 +27,7 @@ void AppTestFixture::TearDown() {
     AppInstance::SetClock({});
     host::HostBridge::Install(nullptr);
     DecodedTextureCache::Shared().Clear();
+    TrackManager::ResetManager();
 }
 
 void AppTestFixture::StartServer(devserver::ServerOptions options) {

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
 #include "engine/core/Screen.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/io/Settings.h"
 #include "engine/ui/TextMeasurer.h"
 
@@ -18,6 +19,7 @@ void ProcessState::Reset() {
     TextMeasurer::Install(nullptr);
     Clipboard::SetHook({});
     Settings::Reset();
+    PreferenceStore::ResetDefault();
 }
 
 }  // namespace engine::testing
