@@ -19,7 +19,7 @@ void ProcessState::Reset() {
     TextMeasurer::Install(nullptr);
     Clipboard::SetHook({});
     Settings::Reset();
-    PreferenceStore::ResetDefault();
+    PreferenceStore::ResetForTests();
 }
 
 }  // namespace engine::testing

@@ -54,7 +54,7 @@ TrackManager& TrackManager::Manager() {
     return *services.back();
 }
 
-void TrackManager::ResetManager() {
+void TrackManager::ResetForTests() {
     auto& services = Services();
     if (!services.empty() && services.back()) {
         services.back()->Retire();

@@ -34,7 +34,7 @@ public:
     static TrackManager& Manager();
     // Tests only: the next Manager() call makes a fresh service for the
     // data directory as it is then.
-    static void ResetManager();
+    static void ResetForTests();
 
     // Reads the event file, then starts the report loop without waiting for
     // it. Never fails. Later calls answer the first call's task.

@@ -53,7 +53,7 @@ PreferenceStore& PreferenceStore::Default() {
     return *defaultStore;
 }
 
-void PreferenceStore::ResetDefault() {
+void PreferenceStore::ResetForTests() {
     std::lock_guard lock(defaultStoreMutex);
     defaultStore.reset();
 }

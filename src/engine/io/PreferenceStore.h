@@ -27,7 +27,7 @@ public:
     // first call (the process keeps that file; tests reset it).
     static PreferenceStore& Default();
     // Tests only: the next Default() opens the data directory as it is then.
-    static void ResetDefault();
+    static void ResetForTests();
 
     explicit PreferenceStore(std::filesystem::path file);
 
