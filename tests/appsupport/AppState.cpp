@@ -1,5 +1,6 @@
 #include "appsupport/AppState.h"
 
+#include "app/account/UserHomePageController.h"
 #include "app/account/UserManager.h"
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/AppLogger.h"
@@ -9,6 +10,7 @@
 #include "app/foundation/LocalizationManager.h"
 #include "app/foundation/ReportManager.h"
 #include "app/foundation/SceneNavigationUtils.h"
+#include "app/laboratory/BaseLaboratoryController.h"
 #include "app/laboratory/SpecimenManager.h"
 #include "app/startup/GuideSceneDataManager.h"
 #include "app/startup/StartupServices.h"
@@ -31,6 +33,8 @@ void AppState::Reset() {
     GuideSceneDataManager::ResetForTests();
     DecodedTextureCache::Shared().Clear();
     SceneNavigationUtils::Reset();
+    BaseLaboratoryController::ResetForTests();
+    UserHomePageController::ResetUserMessageShown();
     StartupServices::SetCampaign(nullptr);
     StartupServices::SetResources(nullptr);
     engine::testing::ProcessState::Reset();

@@ -15,6 +15,7 @@ void ProcessState::Reset() {
     Screen::SetDpi(0);
     Screen::ClearSafeArea();
     Application::SetPlatform(RuntimePlatform::Device);
+    Application::SetTextureRenderer(nullptr);
     Application::LogMessageReceived().Clear();
     TextMeasurer::Install(nullptr);
     Clipboard::SetHook({});
