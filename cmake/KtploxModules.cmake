@@ -47,6 +47,7 @@ function(ktplox_tests label)
     DISCOVERY_TIMEOUT 60)
   if(NOT ARG_SEPARATE_PROCESSES_ONLY)
     add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=13)
-    set_tests_properties(${name}.whole_shuffled PROPERTIES LABELS ${label})
+    set_tests_properties(${name}.whole_shuffled PROPERTIES LABELS ${label}
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
   endif()
 endfunction()

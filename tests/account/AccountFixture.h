@@ -44,10 +44,6 @@ protected:
     }
 
     void TearDown() override {
-        // The service outlives the suite; its listeners hold the suite's locals.
-        users.onUserLogin.Clear();
-        users.onUserLogout.Clear();
-        users.onUserInfoUpdate.Clear();
         if (OverTls()) {
             engine::Settings::Unset("ca_bundle");
         }

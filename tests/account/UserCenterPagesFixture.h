@@ -34,12 +34,8 @@ protected:
 
     void SetUp() override {
         AccountFixture::SetUp();
-        // The specimen service keeps a loaded list for the process: these
-        // suites' logins leave none behind for the next suite's same user ids.
+        // Logins on these pages get no specimen list.
         server->Script("/talmorith/userSpecimenList", devserver::Reply::Api(500001, "busy"));
-        engine::Application::SetPlatform(engine::RuntimePlatform::Device);
-        users.SetCurrentUser(nullptr);
-        UserHomePageController::ResetUserMessageShown();
         ResourceManager::ResetManager();
         ResourceManager::Manager().Initialize();
         for (const char* name : {SceneNavigationUtils::SPLASH_SCENE_NAME, SceneNavigationUtils::OBSERVATORY_SCENE_NAME}) {
@@ -55,12 +51,7 @@ protected:
             DrainReports();
         }
         engine::SceneManager::SceneLoaded().Remove(_sceneLoaded);
-        SceneNavigationUtils::Reset();
-        users.SetCurrentUser(nullptr);
-        UserHomePageController::ResetUserMessageShown();
         ResourceManager::ResetManager();
-        engine::Application::SetPlatform(engine::RuntimePlatform::Device);
-        engine::Settings::Unset(ReportManager::ANALYTICS_HOST_SETTING);
         AccountFixture::TearDown();
     }
 

@@ -14,6 +14,7 @@
 #include "app/account/WXLoginData.h"
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/JSONExtensions.h"
+#include "appsupport/AppState.h"
 
 namespace ktplox {
 namespace {
@@ -28,7 +29,6 @@ protected:
     void SetUp() override {
         AppInstance::SetClock([] { return NOW * 1000; });
     }
-    void TearDown() override { AppInstance::SetClock({}); }
 
     static JSON LoginAnswer() {
         return JSON::parse(R"({"userInfo":{"userId":"100001","name":"小明","avatarId":"7","area":"上海市",
@@ -36,6 +36,8 @@ protected:
             "accessExp":7200,"refreshToken":"refresh-secret","refreshExp":86400,"isPhoneBinded":false,
             "campaign":{"id":"c1","popup":"https://pop","landingPage":"https://land"}})");
     }
+
+    ktplox::testing::AppStateGuard appState;
 };
 
 TEST_F(UserRecordTest, ExpiryCountsFromTheExpirySecondAndAtStartUpAnHourEarlier) {

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/foundation/AppInstance.h"
-#include "app/foundation/DecodedTextureCache.h"
 #include "app/startup/GuideSceneDataManager.h"
 #include "engine/io/Settings.h"
 
@@ -22,10 +21,9 @@ void AppTestFixture::TearDown() {
     if (server) {
         server->Stop();
     }
-    // Both hooks are process-wide; suites point the clock at their own members.
+    // Suites point the app's clock at their own members; the guard restores it only after they are gone.
     AppInstance::SetClock({});
     host::HostBridge::Install(nullptr);
-    DecodedTextureCache::Shared().Clear();
 }
 
 void AppTestFixture::StartServer(devserver::ServerOptions options) {

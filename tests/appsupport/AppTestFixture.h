@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "appsupport/AppState.h"
 #include "devserver/Server.h"
 #include "engine/core/Task.h"
 #include "engine/core/testing/Loop.h"
 #include "host/ScriptedHost.h"
-#include "support/ProcessState.h"
 #include "support/TempDir.h"
 #include "support/TestCertificate.h"
 
@@ -63,8 +63,8 @@ protected:
     // Every line the loggers handed to the host's log, in the order logged.
     std::string LoggedText() const;
 
-    // First, so the screen, settings and hooks are put back after everything else is gone.
-    engine::testing::ProcessStateGuard processState;
+    // First, so the services, the screen, settings and hooks are put back after everything else is gone.
+    AppStateGuard appState;
     TempDir dataDir;
     engine::testing::Loop loop;
     std::shared_ptr<host::ScriptedHost> scriptedHost = std::make_shared<host::ScriptedHost>();

@@ -11,6 +11,7 @@
 
 #include "app/foundation/AppLogger.h"
 #include "app/foundation/AppPrefs.h"
+#include "appsupport/AppState.h"
 #include "engine/core/Application.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Node.h"
@@ -71,6 +72,7 @@ protected:
         return texts;
     }
 
+    ktplox::testing::AppStateGuard appState;  // first: put back after everything else is gone
     TempDir _dataDir;
     std::shared_ptr<host::ScriptedHost> _host = std::make_shared<host::ScriptedHost>();
     std::int64_t _now = 0;

@@ -19,6 +19,7 @@
 
 #include "app/foundation/FileLogWriter.h"
 #include "app/foundation/FormatText.h"
+#include "appsupport/AppState.h"
 #include "engine/core/Application.h"
 #include "engine/core/MainThread.h"
 #include "host/ScriptedHost.h"
@@ -112,6 +113,7 @@ protected:
         return lines;
     }
 
+    ktplox::testing::AppStateGuard appState;  // first: put back after everything else is gone
     TempDir _dataDir;
     std::shared_ptr<host::ScriptedHost> _host = std::make_shared<host::ScriptedHost>();
 };

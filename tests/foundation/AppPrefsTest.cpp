@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "appsupport/AppState.h"
 #include "engine/io/PreferenceStore.h"
 #include "support/TempDir.h"
 
@@ -23,6 +24,7 @@ protected:
         return engine::PreferenceStore::Default().GetString(AppPrefs::GetName(name), "<absent>");
     }
 
+    ktplox::testing::AppStateGuard appState;  // first: put back after everything else is gone
     TempDir _dataDir;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/foundation/AppInstance.h"
 #include "app/foundation/TestAppConfig.h"
+#include "appsupport/AppState.h"
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
 #include "engine/io/Settings.h"
@@ -61,6 +62,7 @@ protected:
         return methods;
     }
 
+    ktplox::testing::AppStateGuard appState;  // first: put back after everything else is gone
     TempDir _dataDir;
     std::shared_ptr<ScriptedHost> _host = std::make_shared<ScriptedHost>();
 };
@@ -105,11 +107,11 @@ std::vector<std::pair<Operation, std::string>> GuardedOperations() {
 
 TEST_F(BridgeUtilsTest, OffTheDeviceGuardedOperationsAnswerDefaultsWithoutHostOrErrors) {
     On(RuntimePlatform::Other);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     for (const auto& [operation, fallback] : GuardedOperations()) {
         EXPECT_EQ(operation.run(), fallback) << operation.name;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("/Error:"), std::string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("/Error:"), std::string::npos);
     EXPECT_TRUE(_host->Calls().empty());
 }
 
@@ -274,9 +276,9 @@ TEST_F(BridgeUtilsTest, LoadDeviceInfoWithoutConsentAsksForNoPermissions) {
 
 TEST_F(BridgeUtilsTest, LoadDeviceInfoInTheEditorOnlyLogs) {
     On(RuntimePlatform::Editor);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     BridgeUtils::LoadDeviceInfo(true);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("KT-PLOX/Info: load device with True"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("KT-PLOX/Info: load device with True"), std::string::npos);
     EXPECT_TRUE(_host->Calls().empty());
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/foundation/FileUtils.h"
 #include "app/foundation/IOExtensions.h"
+#include "appsupport/AppState.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Task.h"
 #include "engine/io/Files.h"
@@ -22,7 +23,7 @@ namespace ktplox {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ThrowsMessage;
+using ::testing::ThrowsMessage;
 
 constexpr engine::Color32 RED{255, 0, 0, 255};
 constexpr engine::Color32 BLUE{0, 0, 255, 255};
@@ -66,7 +67,7 @@ T Await(const engine::Task<T>& task) {
     return task.Result();
 }
 
-class FileUtilsTest : public testing::Test {
+class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::MainThread::BindToCurrentThread();
@@ -80,6 +81,7 @@ protected:
         engine::Files::WriteBytes(Path(relative), bytes);
     }
 
+    ktplox::testing::AppStateGuard appState;  // first: put back after everything else is gone
     TempDir dataDir;
     std::shared_ptr<host::ScriptedHost> scriptedHost = std::make_shared<host::ScriptedHost>();
 };
@@ -122,7 +124,7 @@ TEST_F(FileUtilsTest, UnsafeUserIdsAreRefused) {
         EXPECT_THROW(FileUtils::UserDir("ktplox-userdata", id), UnsafePathException);
     }
     EXPECT_THAT([] { FileUtils::CheckPathComponent("../etc", "specimen id"); },
-                ThrowsMessage<UnsafePathException>(testing::StrEq(
+                ThrowsMessage<UnsafePathException>(::testing::StrEq(
                     "refused specimen id as a path component: \"../etc\"")));
     EXPECT_TRUE(fs::is_empty(dataDir.Path()));
 }
@@ -136,7 +138,8 @@ TEST_F(FileUtilsTest, CreatingDirectories) {
     Write("plain-file", {1});
     const std::string underFile = Path("plain-file/sub");
     EXPECT_THAT([&] { FileUtils::CreateDirectoryOrThrow(underFile); },
-                ThrowsMessage<engine::IOException>(testing::StrEq("create directory fail for: \"" + underFile + "\"")));
+                ThrowsMessage<engine::IOException>(
+                    ::testing::StrEq("create directory fail for: \"" + underFile + "\"")));
 }
 
 TEST_F(FileUtilsTest, DeletingFilesAndDirectories) {
@@ -159,7 +162,7 @@ TEST_F(FileUtilsTest, FreeSpaceRule) {
     FileUtils::CheckAvailableSpace(dir, 1000);  // exactly the free bytes fits
     FileUtils::CheckAvailableSpace(dir, -1);    // no announced size: nothing to check
     EXPECT_THAT([&] { FileUtils::CheckAvailableSpace(dir, 1001); },
-                ThrowsMessage<NotEnoughSpaceException>(testing::StrEq(
+                ThrowsMessage<NotEnoughSpaceException>(::testing::StrEq(
                     "not enough available space at \"" + dir + "\", expect: 1001, available: 1000")));
     ASSERT_EQ(scriptedHost->CallsTo("getAvailableSizeForDir").back().args.at(0), dir);
 

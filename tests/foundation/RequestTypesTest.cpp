@@ -9,6 +9,7 @@
 #include "app/foundation/LogMasking.h"
 #include "app/foundation/PostJSONDataRequest.h"
 #include "app/foundation/PostMultipartDataRequest.h"
+#include "appsupport/AppState.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "support/TempDir.h"
@@ -16,21 +17,22 @@
 namespace ktplox {
 namespace {
 
-using testing::HasSubstr;
-using testing::MatchesRegex;
-using testing::Not;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
 
 std::string Text(const engine::net::Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class RequestTypesTest : public testing::Test {
+class RequestTypesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Settings::Set("api_host", "https://api.example.test");
         engine::Settings::Set("test_api_host", "https://test-api.example.test");
     }
-    void TearDown() override { AppInstance::TestApi = false; }
+
+    ktplox::testing::AppStateGuard appState;
 };
 
 TEST_F(RequestTypesTest, BaseIsChosenWhenTheRequestIsBuilt) {

@@ -69,15 +69,7 @@ protected:
     void TearDown() override {
         engine::SceneManager::SceneLoaded().Remove(_loadSubscription);
         SettleIcons();
-        StartupServices::SetCampaign(nullptr);
-        StartupServices::SetResources(nullptr);
-        SceneNavigationUtils::Reset();
-        users.SetCurrentUser(nullptr);
-        engine::TextMeasurer::Install(nullptr);
         AppTestFixture::TearDown();
-        engine::Settings::Unset("ca_bundle");
-        engine::Settings::Unset(ReportManager::ANALYTICS_HOST_SETTING);
-        engine::Settings::Unset("api_host");
     }
 
     std::shared_ptr<UserInfo> LogIn(const std::string& phone = PHONE) {

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clipboard.h"
 #include "engine/core/Screen.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/io/Settings.h"
 #include "engine/ui/TextMeasurer.h"
 
@@ -14,10 +15,12 @@ void ProcessState::Reset() {
     Screen::SetDpi(0);
     Screen::ClearSafeArea();
     Application::SetPlatform(RuntimePlatform::Device);
+    Application::SetTextureRenderer(nullptr);
     Application::LogMessageReceived().Clear();
     TextMeasurer::Install(nullptr);
     Clipboard::SetHook({});
     Settings::Reset();
+    PreferenceStore::ResetForTests();
 }
 
 }  // namespace engine::testing

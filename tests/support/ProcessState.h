@@ -3,7 +3,7 @@
 namespace engine::testing {
 
 // What a test may change that outlives its loop and its nodes: the screen
-// (size, dpi, safe area), the platform, the log hook's
+// (size, dpi, safe area), the platform, the texture renderer, the log hook's
 // listeners, the installed text measurer, the clipboard hook and the values
 // given to Settings::Set (the settings file is read again). Every
 // fixture that touches one of them holds a ProcessStateGuard (declared

@@ -31,6 +31,15 @@ UserManager& UserManager::Manager() {
     return manager;
 }
 
+void UserManager::ResetForTests() {
+    UserManager& manager = Manager();
+    manager.ForgetLogin();
+    manager._isCheckLoginStatusComplete = false;
+    manager.onUserLogin.Clear();
+    manager.onUserLogout.Clear();
+    manager.onUserInfoUpdate.Clear();
+}
+
 std::string UserManager::UserInfoFile() {
     return (std::filesystem::path(AppInstance::DataDir()) / DataLayout::USER_FILE).string();
 }

@@ -34,6 +34,8 @@ public:
     static constexpr std::int32_t SETUP_USER_AUTO_FILL_FAILED = 5;
 
     static UserManager& Manager();
+    // Tests only: no user, no stored login checked, no listeners.
+    static void ResetForTests();
 
     // A request to the API with the common members "cid", "client", "devId",
     // "ver" and, for a user, "userId" and a fresh "token". Callers add

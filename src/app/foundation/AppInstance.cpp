@@ -158,6 +158,27 @@ void AppInstance::SetClock(std::function<std::int64_t()> unixMilliseconds) {
     clockSource = std::move(unixMilliseconds);
 }
 
+void AppInstance::ResetForTests() {
+    clockSource = {};
+    ProxyEnable = false;
+    TestApi = false;
+    Loggable = false;
+    TestCampaign.reset();
+    SupportedGraphicsFormat = engine::GraphicsFormat::D32_SFloat_S8_UInt;
+    IsInitComplete = false;
+    EnterBackgroundTime = 0;
+    StartupTimeMillisecond = 0;
+    _isInitialize = false;
+    _isProcessRunStarted = false;
+    _initializing = {};
+    _realChannelId.clear();
+    _isFirstRun = true;
+    _initData.reset();
+    _pageChanceId.clear();
+    _deepLinkReceiver = {};
+    _proxy.reset();
+}
+
 AppInstance::PrivacyStatus AppInstance::CurrentPrivacyStatus() {
     if (_isFirstRun) {
         return PrivacyStatus::NotDecide;

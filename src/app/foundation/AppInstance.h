@@ -160,6 +160,10 @@ public:
     static void PlatformLogMessageHandler(const std::string& message, const std::string& stackTrace,
                                           engine::LogKind kind);
 
+    // Tests only: every value above as a fresh process has it, the device
+    // clock included.
+    static void ResetForTests();
+
 private:
     static engine::Task<void> RunInitializeAsync();
     static void StartProcessRun();

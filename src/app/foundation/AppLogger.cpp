@@ -14,9 +14,13 @@
 namespace ktplox {
 namespace {
 
+std::vector<std::shared_ptr<LogWriter>> QuietWriters() {
+    return {std::make_shared<LogWriter>(AppLogger::DEFAULT_LEVEL)};
+}
+
 AppLogger* MakeQuietLogger(const char* tag) {
     // Never destroyed: lines may still come while the process exits.
-    return new AppLogger(tag, {std::make_shared<LogWriter>(AppLogger::DEFAULT_LEVEL)});
+    return new AppLogger(tag, QuietWriters());
 }
 
 std::string LocalTimeText() {
@@ -43,6 +47,14 @@ AppLogger& AppLogger::Net() {
 AppLogger& AppLogger::Farm() {
     static AppLogger* logger = MakeQuietLogger("KT-PLOX-FARM");
     return *logger;
+}
+
+void AppLogger::ResetForTests() {
+    FileLogWriter::ResetForTests();
+    for (AppLogger* logger : {&Default(), &Net(), &Farm()}) {
+        std::lock_guard lock(logger->_writersMutex);
+        logger->_writers = QuietWriters();
+    }
 }
 
 AppLogger::AppLogger(std::string tag, std::vector<std::shared_ptr<LogWriter>> writers)

@@ -26,6 +26,9 @@ public:
     static AppLogger& Net();
     // "KT-PLOX-FARM": the farm game's saved record; never switched.
     static AppLogger& Farm();
+    // Tests only: the three loggers quiet again, with a fresh file writer
+    // for the next SetLogEnable(true).
+    static void ResetForTests();
 
     AppLogger(std::string tag, std::vector<std::shared_ptr<LogWriter>> writers);
 

@@ -326,4 +326,11 @@ void BridgeUtils::AndroidLog(char level, const std::string& tag, const std::stri
     Unguarded([&](HostBridge& host) { host.AndroidLog(level, tag, text); });
 }
 
+void BridgeUtils::ResetForTests() {
+    for (std::string* answer : {&_channelId, &_mobileOperator, &_oaid, &_androidId, &_systemUserAgent, &_webUserAgent,
+                                &_osver, &_romVersion, &_model, &_brand, &_manufacturer, &_product}) {
+        answer->clear();
+    }
+}
+
 }  // namespace ktplox

@@ -138,8 +138,11 @@ public:
     // a host failure reaches the caller.
     static void AndroidLog(char level, const std::string& tag, const std::string& text);
 
+    // Tests only: forgets the host's answers, so the next host is asked again.
+    static void ResetForTests();
+
 private:
-    // The host's answers, kept once non-empty; never cleared.
+    // The host's answers, kept once non-empty; never cleared in the app.
     static inline std::string _channelId;
     static inline std::string _mobileOperator;
     static inline std::string _oaid;

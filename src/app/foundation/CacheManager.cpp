@@ -107,11 +107,21 @@ void DeleteQuietly(const std::string& path) {
 
 UriFormatException::UriFormatException() : std::invalid_argument("invalid URI: not an absolute http or https URI") {}
 
-CacheManager& CacheManager::Manager() {
-    static CacheManager manager((fs::path(AppInstance::DataDir()) / DataLayout::CACHES_DIR).string(), false,
-                                DEFAULT_MAX_DOWNLOADS);
+std::unique_ptr<CacheManager>& CacheManager::SharedManager() {
+    static std::unique_ptr<CacheManager> manager;
     return manager;
 }
+
+CacheManager& CacheManager::Manager() {
+    auto& manager = SharedManager();
+    if (!manager) {
+        manager = std::make_unique<CacheManager>((fs::path(AppInstance::DataDir()) / DataLayout::CACHES_DIR).string(),
+                                                 false, DEFAULT_MAX_DOWNLOADS);
+    }
+    return *manager;
+}
+
+void CacheManager::ResetForTests() { SharedManager().reset(); }
 
 CacheManager::CacheManager(std::string rootDir, bool encrypted, std::int32_t maxDownloadingTaskLimit)
     : _rootDir(std::move(rootDir)),

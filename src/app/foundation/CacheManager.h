@@ -48,6 +48,9 @@ public:
     // The plain cache over "ktplox-caches" in the data directory, 3 slots;
     // made on first use.
     static CacheManager& Manager();
+    // Tests only: the next Manager() is made over the data directory as it
+    // is then. Nothing may still wait on the old one.
+    static void ResetForTests();
 
     // Creates rootDir when missing (failures reach the caller); a slot count
     // below 1 counts as 1.
@@ -92,6 +95,7 @@ public:
     engine::Task<void> DownloadFileAsync(std::string url, std::string path);
 
 private:
+    static std::unique_ptr<CacheManager>& SharedManager();
     // The download of url's file in flight, joined or started.
     engine::Task<void> SharedDownload(const std::string& url, const std::string& path);
     engine::Task<void> DownloadIntoSlot(std::string url, std::string target, std::string path);

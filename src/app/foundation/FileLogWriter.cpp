@@ -7,11 +7,15 @@
 
 namespace ktplox {
 
-const std::shared_ptr<FileLogWriter>& FileLogWriter::LogWriter() {
+std::shared_ptr<FileLogWriter>& FileLogWriter::SharedWriter() {
     // Never destroyed: lines may still come while the process exits.
-    static const auto* instance = new std::shared_ptr<FileLogWriter>(std::make_shared<FileLogWriter>());
+    static auto* instance = new std::shared_ptr<FileLogWriter>(std::make_shared<FileLogWriter>());
     return *instance;
 }
+
+const std::shared_ptr<FileLogWriter>& FileLogWriter::LogWriter() { return SharedWriter(); }
+
+void FileLogWriter::ResetForTests() { SharedWriter() = std::make_shared<FileLogWriter>(); }
 
 FileLogWriter::FileLogWriter() : FileLogWriter([] { return std::chrono::steady_clock::now(); }) {}
 

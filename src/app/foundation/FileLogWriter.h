@@ -34,6 +34,9 @@ public:
 
     // The process-wide instance, shared by every logger it is added to.
     static const std::shared_ptr<FileLogWriter>& LogWriter();
+    // Tests only: the next LogWriter() is a fresh writer that opens the
+    // file in the data directory as it is then.
+    static void ResetForTests();
 
     FileLogWriter();
     // With its own clock for the retry interval.
@@ -43,6 +46,7 @@ protected:
     void DoWriteMessage(std::string_view tag, std::string_view text, Level level) override;
 
 private:
+    static std::shared_ptr<FileLogWriter>& SharedWriter();
     static std::optional<std::filesystem::path> LogFilePath();
     bool OpenLocked(const std::filesystem::path& path);
     void CacheLocked(std::string_view text);

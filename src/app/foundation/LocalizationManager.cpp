@@ -7,6 +7,8 @@ LocalizationManager& LocalizationManager::Manager() {
     return *manager;
 }
 
+void LocalizationManager::ResetForTests() { Manager() = LocalizationManager(); }
+
 void LocalizationManager::Initialize() { _initialized = true; }
 bool LocalizationManager::IsInitialized() const { return _initialized; }
 

@@ -13,6 +13,8 @@ class LocalizationManager {
 public:
     // The single service, created on first use.
     static LocalizationManager& Manager();
+    // Tests only: the service as first made, not initialised.
+    static void ResetForTests();
 
     // Called once by the start-up initialisation; there is nothing to load.
     void Initialize();

@@ -19,13 +19,14 @@
 namespace ktplox {
 namespace {
 
+bool isMissingHostTold = false;
+
 bool IsAnalyticsConfigured() {
     if (!engine::Settings::GetString(ReportManager::ANALYTICS_HOST_SETTING).empty()) {
         return true;
     }
-    static bool told = false;
-    if (!told) {
-        told = true;
+    if (!isMissingHostTold) {
+        isMissingHostTold = true;
         AppLogger::Default().Info("analytics host not configured, reports are not sent");
     }
     return false;
@@ -36,6 +37,11 @@ bool IsAnalyticsConfigured() {
 ReportManager& ReportManager::Manager() {
     static ReportManager* manager = new ReportManager();
     return *manager;
+}
+
+void ReportManager::ResetForTests() {
+    Manager() = ReportManager();
+    isMissingHostTold = false;
 }
 
 ReportManager::RequestResultTexts ReportManager::RequestResult(const std::exception_ptr& failure) {

@@ -66,6 +66,9 @@ public:
 
     // The single manager, created on first use.
     static ReportManager& Manager();
+    // Tests only: the manager as first made, and the missing analytics host
+    // is said again.
+    static void ResetForTests();
 
     // "1" for no failure; "2" an empty answer; "3" and the content for
     // invalid JSON (as the log shows it: credentials masked, a text that

@@ -76,6 +76,8 @@ public:
 
     // The page the panel shows, from 0; one for every shell of the process.
     static std::int32_t CurrentSpecimenPage() { return _currentSpecimenPage; }
+    // Tests only: the panel opens on its first page again.
+    static void ResetForTests() { _currentSpecimenPage = 0; }
 
 protected:
     void Start() override;

@@ -59,6 +59,26 @@ SpecimenManager& SpecimenManager::Manager() {
     return manager;
 }
 
+void SpecimenManager::ResetForTests() {
+    SpecimenManager& manager = Manager();
+    {
+        std::lock_guard lock(manager._mutex);
+        manager._isLoaded = false;
+        manager._stories.clear();
+    }
+    manager._loadedUserId.clear();
+    manager._loadedSpecimenList.clear();
+    manager._currentSpecimen = nullptr;
+    manager._loading = {};
+    manager._loadingUserId.clear();
+    manager._cache.reset();
+    manager._sliceCache.reset();
+    manager._cacheTasks.clear();
+    manager._isCaching = false;
+    manager._cachingResume.reset();
+    manager.onCurrentSpecimentChanged.Clear();
+}
+
 void SpecimenManager::Initialize() {
     const std::string dir = (std::filesystem::path(AppInstance::DataDir()) / DataLayout::SPECIMEN_RES_DIR).string();
     if (!_cache) {

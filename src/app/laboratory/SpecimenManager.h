@@ -41,6 +41,10 @@ public:
     static constexpr std::int64_t CACHE_RETRY_LONGEST_PAUSE_MS = 5000;
 
     static SpecimenManager& Manager();
+    // Tests only: as before Initialize, with no list, no icon work and no
+    // listeners. Work left unfinished must not resume afterwards (the
+    // test's loop is gone).
+    static void ResetForTests();
 
     // Called by the launch sequence before anything else reaches the
     // service: creates the icon cache and the slice cache, both enciphered

@@ -56,6 +56,14 @@ GuideSceneDataManager& GuideSceneDataManager::Manager() {
     return manager;
 }
 
+void GuideSceneDataManager::ResetForTests() {
+    GuideSceneDataManager& manager = Manager();
+    manager._guideSceneData = nullptr;
+    manager._sceneDataId.clear();
+    manager._requestStatus = STATUS_NOT_REQUESTED;
+    manager._startLoadTime = 0;
+}
+
 bool GuideSceneDataManager::NeedShow() { return UserManager::Manager().CurrentUser() == nullptr; }
 
 bool GuideSceneDataManager::Showable() const {

@@ -85,6 +85,9 @@ public:
 
     // The process's manager, made on first use and never torn down.
     static GuideSceneDataManager& Manager();
+    // Tests only: the process's manager as before its first request, which
+    // must have ended.
+    static void ResetForTests();
 
     // A manager of its own, for tests; the app uses Manager().
     GuideSceneDataManager() = default;

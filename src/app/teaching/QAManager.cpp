@@ -7,6 +7,8 @@ QAManager& QAManager::Manager() {
     return manager;
 }
 
+void QAManager::ResetForTests() { Manager() = QAManager(); }
+
 void QAManager::Initialize() {
     if (_initialized) {
         return;

@@ -7,6 +7,8 @@ namespace ktplox {
 class QAManager {
 public:
     static QAManager& Manager();
+    // Tests only: the service as first made, not initialised.
+    static void ResetForTests();
 
     // The first call only; later calls do nothing.
     void Initialize();

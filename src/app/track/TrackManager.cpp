@@ -37,9 +37,29 @@ std::string Describe(const std::vector<TrackEventRecord>& events) {
 
 }  // namespace
 
+std::vector<std::unique_ptr<TrackManager>>& TrackManager::Services() {
+    // Never destroyed: the loops outlive the process's static objects.
+    static auto* services = new std::vector<std::unique_ptr<TrackManager>>();
+    return *services;
+}
+
 TrackManager& TrackManager::Manager() {
-    static TrackManager* manager = new TrackManager();
-    return *manager;
+    auto& services = Services();
+    if (services.empty()) {
+        services.emplace_back();
+    }
+    if (!services.back()) {
+        services.back().reset(new TrackManager());
+    }
+    return *services.back();
+}
+
+void TrackManager::ResetForTests() {
+    auto& services = Services();
+    if (!services.empty() && services.back()) {
+        services.back()->Retire();
+        services.emplace_back();
+    }
 }
 
 TrackManager::TrackManager() : _store(CacheFile()) {}

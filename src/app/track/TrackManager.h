@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ public:
 
     // The single service, created on first use; its event file is fixed then.
     static TrackManager& Manager();
+    // Tests only: the next Manager() call makes a fresh service for the
+    // data directory as it is then.
+    static void ResetForTests();
 
     // Reads the event file, then starts the report loop without waiting for
     // it. Never fails. Later calls answer the first call's task.
@@ -64,6 +68,13 @@ public:
 
 private:
     TrackManager();
+
+    // The current service last; earlier ones stay alive because their
+    // report loops still wait on them.
+    static std::vector<std::unique_ptr<TrackManager>>& Services();
+    // A replaced service's loop stays parked: work it left unfinished may
+    // still end in a later frame and must not wake it.
+    void Retire() { _isWaitForHandler = false; }
 
     engine::Task<void> ReadLocalEventAsync();
     engine::Task<void> AddEventTask(std::string eventName, std::optional<JSON> ext);

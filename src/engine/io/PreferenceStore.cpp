@@ -1,6 +1,8 @@
 #include "engine/io/PreferenceStore.h"
 
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -36,9 +38,24 @@ void RequireUtf8(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+std::mutex defaultStoreMutex;
+std::unique_ptr<PreferenceStore> defaultStore;
+
+}  // namespace
+
 PreferenceStore& PreferenceStore::Default() {
-    static PreferenceStore store(DataDirectory::Path() / FILE_NAME);
-    return store;
+    std::lock_guard lock(defaultStoreMutex);
+    if (!defaultStore) {
+        defaultStore = std::make_unique<PreferenceStore>(DataDirectory::Path() / FILE_NAME);
+    }
+    return *defaultStore;
+}
+
+void PreferenceStore::ResetForTests() {
+    std::lock_guard lock(defaultStoreMutex);
+    defaultStore.reset();
 }
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : _file(std::move(file)) {}

@@ -24,8 +24,10 @@ public:
     static constexpr const char* FILE_NAME = "preferences.json";
 
     // The store of the app: FILE_NAME in the data directory as it is at the
-    // first call (the process keeps that file).
+    // first call (the process keeps that file; tests reset it).
     static PreferenceStore& Default();
+    // Tests only: the next Default() opens the data directory as it is then.
+    static void ResetForTests();
 
     explicit PreferenceStore(std::filesystem::path file);
 
