@@ -8,6 +8,7 @@
 #include "app/laboratory/LaboratoryGuideController.h"
 #include "app/laboratory/LaboratoryTopBarController.h"
 #include "app/laboratory/ObservatoryUIPanelController.h"
+#include "app/laboratory/SpecimenController.h"
 #include "app/laboratory/SpecimenCellController.h"
 #include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
@@ -243,6 +244,10 @@ void BuildObservatoryBench(Node& observatory) {
     slice.panel->SetSiblingIndex(0);
     auto* panel = observatory.AddComponent<ObservatoryUIPanelController>();
     panel->eyepieceController = rig.eyepiece;
+    auto* specimen = observatory.AddComponent<SpecimenController>();
+    specimen->eyepieceCamera = rig.camera;
+    specimen->slicePanel = slice.panel;
+    specimen->reloadSliceImageButton = slice.reloadButton;
     BuildControlPanel(*canvas, *panel).root->SetSiblingIndex(1);
 }
 
