@@ -54,6 +54,24 @@ public:
         }
     }
 
+    // For a task that will never complete: the coroutines waiting for it,
+    // and in turn those waiting for them, are destroyed where they wait
+    // instead of staying suspended for ever. Awaiters that are not tasks
+    // are let go.
+    void Abandon() {
+        std::vector<Continuation> continuations;
+        {
+            std::lock_guard lock(_mutex);
+            continuations.swap(_continuations);
+        }
+        for (auto& continuation : continuations) {
+            if (continuation.awaiter) {
+                continuation.awaiter->DropFrame();
+                continuation.awaiter->Abandon();
+            }
+        }
+    }
+
     bool HasException() const { return _exception != nullptr; }
 
     // Task handles (and the awaiters they became) that may still read the
@@ -113,6 +131,7 @@ private:
         if (continuation.awaiter && continuation.awaiter->IsOwnerGone()) {
             TakeException();  // the awaiter that would have seen it is gone with its owner
             continuation.awaiter->DropFrame();
+            continuation.awaiter->Abandon();
             return;
         }
         continuation.handle.resume();
@@ -409,6 +428,13 @@ public:
     }
 
     bool IsCompleted() const { return _state->IsCompleted(); }
+
+    // The task will never complete: see TaskStateBase::Abandon.
+    void Abandon() const {
+        if (!_state->IsCompleted()) {
+            _state->Abandon();
+        }
+    }
 
 private:
     std::shared_ptr<detail::TaskState<T>> _state;
