@@ -15,6 +15,7 @@
 #include "CampaignFixture.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Screen.h"
+#include "engine/net/HttpClient.h"
 
 namespace ktplox {
 namespace {
@@ -86,6 +87,13 @@ protected:
         return events;
     }
 
+    // Frames without time until every request under way has been answered
+    // and its answer handled.
+    void AwaitReplies() {
+        loop.RunUntil([] { return engine::net::HttpClient::TransfersInFlight() == 0; }, ANSWER_WAIT, 0.0);
+        loop.Step(1, 0.0);
+    }
+
     // Frames of a tenth of a second for the given time.
     void Run(double seconds) { loop.Step(static_cast<int>(seconds * 10 + 0.5), 0.1); }
 
@@ -128,6 +136,9 @@ TEST_F(GuideSceneControllerTest, ATapDuringTheLastWaitCompletesAtOnceAndEndsTheW
 
     Tap();
     EXPECT_EQ(completions, 1);
+    // A "click" counts as sent once its request has completed.
+    EXPECT_EQ(MonitorEvents(2), (std::vector<std::string>{"view", "click"}));
+    AwaitReplies();
     Run(4);
     EXPECT_EQ(completions, 1);
     // Done once already: a second completion sends no second "click".
