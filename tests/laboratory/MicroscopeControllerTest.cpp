@@ -62,7 +62,7 @@ TEST_F(MicroscopeControllerTest, ADragTurnsByItsHorizontalPartOnceThePointerIsFi
     ui.PressAt(beside);
     EXPECT_TRUE(microscope->IsRotating());
     EXPECT_EQ(microscope->lastTouchPosition, glm::vec3(beside, 0));
-    ui.MoveTo(beside + glm::vec2(2, 3));  // 3.6 pixels away: nothing, nothing remembered
+    ui.MoveTo(beside + glm::vec2(4, 0));  // 4 pixels away: nothing, nothing remembered
     EXPECT_FLOAT_EQ(Yaw(), 0.0f);
     EXPECT_EQ(rotatingSteps, 0);
 
