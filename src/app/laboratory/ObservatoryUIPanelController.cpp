@@ -60,7 +60,12 @@ void ObservatoryUIPanelController::OnEnable() {
     if (!_experimentGuideController) {
         _experimentGuideController = node().GetComponent<ExperimentGuideController>();
     }
-    if (!_fineFocusingScrew) {
+    FindAndBindControls();
+}
+
+void ObservatoryUIPanelController::FindAndBindControls() {
+    // A builder hands the groups over after the component was enabled.
+    if (!_fineFocusingScrew && controlGroup) {
         FindControls();
         BindControls();
     }
@@ -95,6 +100,7 @@ void ObservatoryUIPanelController::BindControls() {
 }
 
 void ObservatoryUIPanelController::Start() {
+    FindAndBindControls();
     // Left hidden: the guide's knob hint already leads the user to focus.
     if (engine::Node* hint = captureGuideGroup.Get()) {
         hint->SetActive(false);

@@ -102,6 +102,7 @@ protected:
 private:
     using TurnAction = void (ObservatoryUIPanelController::*)(float delta);
 
+    void FindAndBindControls();
     void FindControls();
     void BindControls();
     void ResetAllControls();

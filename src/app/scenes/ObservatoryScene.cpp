@@ -7,9 +7,12 @@
 #include "app/laboratory/GuidePointController.h"
 #include "app/laboratory/LaboratoryGuideController.h"
 #include "app/laboratory/LaboratoryTopBarController.h"
+#include "app/laboratory/ObservatoryUIPanelController.h"
 #include "app/laboratory/SpecimenCellController.h"
 #include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
+#include "app/scenes/ControlPanelBuild.h"
+#include "app/scenes/EyepieceBuild.h"
 #include "app/scenes/UIBuild.h"
 #include "app/scenes/UserCenterPages.h"
 #include "app/widgets/MessageBoxController.h"
@@ -28,6 +31,7 @@ constexpr ui::Color DARK_GREEN = rgb(0.08f, 0.45f, 0.33f);
 constexpr ui::Color CELL = rgb(0.9f, 0.93f, 0.92f);
 constexpr ui::Color HINT = rgb(1.0f, 0.97f, 0.8f);
 constexpr int CELLS_PER_PAGE = 6;
+constexpr int SLICE_TEXTURE_SIDE = 513;
 
 // Anchored to the top edge of its parent, the offset below it.
 void AnchorToTop(Node& node, float y) {
@@ -229,6 +233,19 @@ void BuildBenchSwitcher(Node* switcherNode, BaseLaboratoryController* experiment
     }
 }
 
+// The eyepiece and the control panel on the bench's canvas, under the frame's
+// panel and boxes; the panel joins the bench's node after its page stack and shell.
+void BuildObservatoryBench(Node& observatory) {
+    Node* canvas = observatory.Find("Canvas");
+    auto sliceTexture = std::make_shared<engine::RenderTexture>(SLICE_TEXTURE_SIDE, SLICE_TEXTURE_SIDE);
+    EyepieceRig rig = BuildEyepieceRig(sliceTexture);
+    SlicePanel slice = BuildSlicePanel(canvas, sliceTexture);
+    slice.panel->SetSiblingIndex(0);
+    auto* panel = observatory.AddComponent<ObservatoryUIPanelController>();
+    panel->eyepieceController = rig.eyepiece;
+    BuildControlPanel(*canvas, *panel).root->SetSiblingIndex(1);
+}
+
 }  // namespace
 
 void BuildObservatoryScene(engine::Scene&) {
@@ -238,7 +255,9 @@ void BuildObservatoryScene(engine::Scene&) {
     Node* workBench = BuildPlaceholderBench("WorkBench", LabType::Work, "工作台");
     Node* teachingDesk = BuildPlaceholderBench("TeachingDesk", LabType::Teach, "讲台");
     Node* experimentBench = Node::Create("ExperimentBench");
-    BaseLaboratoryController* experimentShell = BuildBench(Node::Create("Observatory", experimentBench), LabType::Lab);
+    Node* observatory = Node::Create("Observatory", experimentBench);
+    BaseLaboratoryController* experimentShell = BuildBench(observatory, LabType::Lab);
+    BuildObservatoryBench(*observatory);
     AddEventSystem();
 
     BuildBenchSwitcher(switcherNode, experimentShell);

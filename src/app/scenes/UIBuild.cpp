@@ -92,6 +92,20 @@ ui::Toggle* AddToggle(const std::string& name, Node* parent, const std::string& 
     return toggle;
 }
 
+ui::Slider* AddSlider(const std::string& name, Node* parent, glm::vec2 size, glm::vec2 position, float value) {
+    Node* node = AddRect(name, parent, size, position);
+    AddImage(*node, PAGE_FIELD);
+    auto* slider = node->AddComponent<ui::Slider>();
+    Node* fill = AddStretched("Fill", AddStretched("Fill Area", node));
+    AddImage(*fill, PAGE_GREEN)->raycastTarget = false;
+    Node* handle = AddRect("Handle", AddStretched("Handle Slide Area", node), {size.y, 0});
+    slider->targetGraphic = AddImage(*handle, PAGE_PAPER);
+    slider->fillRect = fill;
+    slider->handleRect = handle;
+    slider->SetValueWithoutNotify(value);
+    return slider;
+}
+
 ui::Image* AddPicture(const std::string& name, Node* parent, const std::string& asset, glm::vec2 size,
                       glm::vec2 position) {
     Node* node = AddRect(name, parent, size, position);

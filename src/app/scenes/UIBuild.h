@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -40,6 +41,10 @@ engine::ui::Button* AddButton(const std::string& name, engine::Node* parent, con
 // A tick box with its mark in the child "Checkmark" and the label beside it.
 engine::ui::Toggle* AddToggle(const std::string& name, engine::Node* parent, const std::string& label,
                               glm::vec2 position);
+// A horizontal slider from 0 to 1 at value with its track, fill ("Fill
+// Area"/"Fill") and handle ("Handle Slide Area"/"Handle").
+engine::ui::Slider* AddSlider(const std::string& name, engine::Node* parent, glm::vec2 size, glm::vec2 position,
+                              float value);
 // The picture of a packaged asset, shown whole; the colour alone when it is missing.
 engine::ui::Image* AddPicture(const std::string& name, engine::Node* parent, const std::string& asset,
                               glm::vec2 size, glm::vec2 position = {0, 0});
