@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <coroutine>
 #include <exception>
@@ -47,10 +48,24 @@ public:
 
     void SetFrame(std::coroutine_handle<> frame) { _frame = frame; }
 
-    // Destroys the suspended frame of a task whose owner is gone.
+    // Destroys the suspended frame of a task whose owner is gone. The task
+    // never completes then, so the tasks awaiting it that are gone with their
+    // own owners are dropped as well; their frames would wait for good.
     void DropFrame() {
         if (auto frame = std::exchange(_frame, {})) {
             frame.destroy();
+        }
+        std::vector<Continuation> gone;
+        {
+            std::lock_guard lock(_mutex);
+            auto alive = std::partition(_continuations.begin(), _continuations.end(), [](const Continuation& c) {
+                return !(c.awaiter && c.awaiter->IsOwnerGone());
+            });
+            gone.assign(alive, _continuations.end());
+            _continuations.erase(alive, _continuations.end());
+        }
+        for (const auto& continuation : gone) {
+            continuation.awaiter->DropFrame();
         }
     }
 
