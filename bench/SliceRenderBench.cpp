@@ -1,3 +1,8 @@
+// The slice pipeline's speed. Ours and OpenCV's blur are compared in one
+// process, alternating, on a machine that other work shares; read the medians:
+//   bench_SliceRenderBench --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+//                          --benchmark_report_aggregates_only=true
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,6 +32,8 @@ using engine::render::GaussianBlur;
 
 constexpr int SLICE_SIDE = 513;
 constexpr float BLUR_SIZES[] = {0.02f, 0.1f, 0.166f, 0.2f};
+// The blur size of the whole-frame benchmarks.
+constexpr float FRAME_BLUR_SIZE = 0.166f;
 
 // A slice image with detail at every scale: rings and a fine grid.
 std::shared_ptr<Texture2D> SliceImage(int side) {
@@ -135,6 +142,38 @@ void BM_EyepieceDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_EyepieceDraw)->Unit(benchmark::kMillisecond);
 
+// The stages of one eyepiece frame timed one by one: the counters are each
+// stage's share of the frame.
+void BM_EyepieceFrameStages(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto sprite = engine::Sprite::Create(SliceImage(1024));
+    Texture2D picture(SLICE_SIDE, SLICE_SIDE);
+    Texture2D between(SLICE_SIDE, SLICE_SIDE);
+    Texture2D into(SLICE_SIDE, SLICE_SIDE);
+    Clock::duration drawing{};
+    Clock::duration rows{};
+    Clock::duration columns{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        EyepieceRasterizer::Draw(Eyepiece(*sprite), picture);
+        auto drawn = Clock::now();
+        GaussianBlur::Rows(picture, between, FRAME_BLUR_SIZE);
+        auto rowsDone = Clock::now();
+        GaussianBlur::Columns(between, into, FRAME_BLUR_SIZE);
+        auto end = Clock::now();
+        benchmark::DoNotOptimize(std::as_const(into).Pixels().data());
+        drawing += drawn - start;
+        rows += rowsDone - drawn;
+        columns += end - rowsDone;
+    }
+    double frame = std::chrono::duration<double>(drawing + rows + columns).count();
+    state.counters["draw"] = std::chrono::duration<double>(drawing).count() / frame;
+    state.counters["rows"] = std::chrono::duration<double>(rows).count() / frame;
+    state.counters["columns"] = std::chrono::duration<double>(columns).count() / frame;
+    state.SetLabel("shares at blur size 0.166");
+}
+BENCHMARK(BM_EyepieceFrameStages)->Unit(benchmark::kMillisecond);
+
 // The eyepiece rig as the scene holds it, drawn by the texture camera renderer.
 class EyepieceRig {
 public:
@@ -166,7 +205,7 @@ public:
         }
         std::uint64_t SettingsVersion() const override { return version; }
 
-        float blurSize = 0.166f;
+        float blurSize = FRAME_BLUR_SIZE;
         std::uint64_t version = 0;
         Texture2D between{SLICE_SIDE, SLICE_SIDE};
     };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <coroutine>
 #include <exception>
@@ -48,24 +47,28 @@ public:
 
     void SetFrame(std::coroutine_handle<> frame) { _frame = frame; }
 
-    // Destroys the suspended frame of a task whose owner is gone. The task
-    // never completes then, so the tasks awaiting it that are gone with their
-    // own owners are dropped as well; their frames would wait for good.
+    // Destroys the suspended frame of a task whose owner is gone.
     void DropFrame() {
         if (auto frame = std::exchange(_frame, {})) {
             frame.destroy();
         }
-        std::vector<Continuation> gone;
+    }
+
+    // For a task that will never complete: the coroutines waiting for it,
+    // and in turn those waiting for them, are destroyed where they wait
+    // instead of staying suspended for ever. Awaiters that are not tasks
+    // are let go.
+    void Abandon() {
+        std::vector<Continuation> continuations;
         {
             std::lock_guard lock(_mutex);
-            auto alive = std::partition(_continuations.begin(), _continuations.end(), [](const Continuation& c) {
-                return !(c.awaiter && c.awaiter->IsOwnerGone());
-            });
-            gone.assign(alive, _continuations.end());
-            _continuations.erase(alive, _continuations.end());
+            continuations.swap(_continuations);
         }
-        for (const auto& continuation : gone) {
-            continuation.awaiter->DropFrame();
+        for (auto& continuation : continuations) {
+            if (continuation.awaiter) {
+                continuation.awaiter->DropFrame();
+                continuation.awaiter->Abandon();
+            }
         }
     }
 
@@ -128,6 +131,7 @@ private:
         if (continuation.awaiter && continuation.awaiter->IsOwnerGone()) {
             TakeException();  // the awaiter that would have seen it is gone with its owner
             continuation.awaiter->DropFrame();
+            continuation.awaiter->Abandon();
             return;
         }
         continuation.handle.resume();
@@ -424,6 +428,13 @@ public:
     }
 
     bool IsCompleted() const { return _state->IsCompleted(); }
+
+    // The task will never complete: see TaskStateBase::Abandon.
+    void Abandon() const {
+        if (!_state->IsCompleted()) {
+            _state->Abandon();
+        }
+    }
 
 private:
     std::shared_ptr<detail::TaskState<T>> _state;

@@ -77,6 +77,60 @@ TEST_F(AsyncTest, BoundTaskRunsWhileItsComponentLives) {
     EXPECT_EQ(task.Result(), 3);
 }
 
+// Sets its flag when the coroutine frame holding it is destroyed.
+struct FrameGone {
+    bool* gone;
+    ~FrameGone() { *gone = true; }
+};
+
+// What waits for a bound task that will never complete is destroyed with
+// it, not left suspended for ever.
+TEST_F(AsyncTest, AwaitersOfATaskDroppedWithItsComponentAreDestroyedToo) {
+    auto* host = Node::Create("Page")->AddComponent<Host>();
+    bool innerGone = false;
+    bool outerGone = false;
+    bool resumed = false;
+    auto inner = [&]() -> Task<void> {
+        FrameGone guard{&innerGone};
+        co_await Delay(50);
+    };
+    auto outer = [&](Task<void> loading) -> Task<void> {
+        FrameGone guard{&outerGone};
+        co_await loading;
+        resumed = true;
+    };
+    auto task = outer(host->StartTask(inner()));
+    Destroy(host);
+    loop.Step(3);
+    EXPECT_TRUE(innerGone);
+    EXPECT_TRUE(outerGone);
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(task.IsCompleted());
+}
+
+TEST_F(AsyncTest, ShuttingDownDestroysWhatWaitsForAPendingDelay) {
+    bool innerGone = false;
+    bool outerGone = false;
+    bool resumed = false;
+    auto inner = [&]() -> Task<void> {
+        FrameGone guard{&innerGone};
+        co_await Delay(1000);
+    };
+    auto outer = [&]() -> Task<void> {
+        FrameGone guard{&outerGone};
+        auto waiting = inner();
+        co_await waiting;
+        resumed = true;
+    };
+    auto task = outer();
+    loop.Step(1);
+    Application::Shutdown();
+    EXPECT_TRUE(innerGone);
+    EXPECT_TRUE(outerGone);
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(task.IsCompleted());
+}
+
 TEST_F(AsyncTest, RunOnWorkerRunsOffTheMainThreadAndResumesOnIt) {
     const auto mainThread = std::this_thread::get_id();
     std::thread::id workerThread;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
@@ -107,6 +108,64 @@ TEST(GaussianBlurTest, ColumnsBlurAsRowsDoAlongTheOtherAxis) {
     GaussianBlur::Columns(turned, alongColumns, 0.1f);
     Texture2D back = Transposed(alongColumns);
     EXPECT_TRUE(std::equal(alongRows.Pixels().begin(), alongRows.Pixels().end(), back.Pixels().begin()));
+}
+
+// Every pixel of a pass as its definition reads it: the taps over the
+// clamped neighbours along one axis, rounded to nearest.
+Texture2D DirectBlur(const Texture2D& source, float blurSize, bool alongRows) {
+    auto taps = GaussianBlur::Taps(blurSize);
+    int radius = static_cast<int>(taps.size()) - 1;
+    Texture2D result(source.Width(), source.Height());
+    for (int y = 0; y < source.Height(); ++y) {
+        for (int x = 0; x < source.Width(); ++x) {
+            unsigned sums[4] = {128, 128, 128, 128};
+            for (int k = -radius; k <= radius; ++k) {
+                int from = (alongRows ? x : y) + k;
+                from = std::clamp(from, 0, (alongRows ? source.Width() : source.Height()) - 1);
+                Color32 texel = alongRows ? source.GetPixel(from, y) : source.GetPixel(x, from);
+                unsigned tap = taps[static_cast<std::size_t>(std::abs(k))];
+                sums[0] += tap * texel.r;
+                sums[1] += tap * texel.g;
+                sums[2] += tap * texel.b;
+                sums[3] += tap * texel.a;
+            }
+            result.SetPixel(x, y, {static_cast<std::uint8_t>(sums[0] >> 8), static_cast<std::uint8_t>(sums[1] >> 8),
+                                   static_cast<std::uint8_t>(sums[2] >> 8), static_cast<std::uint8_t>(sums[3] >> 8)});
+        }
+    }
+    return result;
+}
+
+TEST(GaussianBlurTest, BothPassesEqualTheDirectSumAtEverySize) {
+    // Rows shorter than one vector, rows that end inside a vector, pictures
+    // narrower or lower than the blur's radius, and rows long enough for the
+    // column pass to split them into strips.
+    struct Case {
+        int width;
+        int height;
+    };
+    for (Case c : {Case{1, 1}, Case{3, 2}, Case{5, 40}, Case{37, 29}, Case{601, 7}, Case{64, 70}}) {
+        Texture2D source(c.width, c.height);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                source.SetPixel(x, y, {static_cast<std::uint8_t>(x * 37 + y * 11),
+                                       static_cast<std::uint8_t>(x ^ (y * 5)), static_cast<std::uint8_t>((x * y) % 251),
+                                       static_cast<std::uint8_t>(255 - x)});
+            }
+        }
+        for (float blurSize : {0.02f, 0.1f, 0.2f}) {
+            Texture2D rows(c.width, c.height);
+            Texture2D columns(c.width, c.height);
+            GaussianBlur::Rows(source, rows, blurSize);
+            GaussianBlur::Columns(source, columns, blurSize);
+            Texture2D directRows = DirectBlur(source, blurSize, true);
+            Texture2D directColumns = DirectBlur(source, blurSize, false);
+            EXPECT_TRUE(std::equal(rows.Pixels().begin(), rows.Pixels().end(), directRows.Pixels().begin()))
+                << c.width << " x " << c.height << " at " << blurSize;
+            EXPECT_TRUE(std::equal(columns.Pixels().begin(), columns.Pixels().end(), directColumns.Pixels().begin()))
+                << c.width << " x " << c.height << " at " << blurSize;
+        }
+    }
 }
 
 TEST(GaussianBlurTest, SizesMustMatch) {

@@ -33,6 +33,17 @@ void DelayScheduler::FireDue(std::int64_t nowMilliseconds) {
     }
 }
 
+void DelayScheduler::AbandonAll() {
+    std::vector<Pending> pending;
+    {
+        std::lock_guard lock(_mutex);
+        pending.swap(_heap);
+    }
+    for (const auto& delay : pending) {
+        delay.source.Abandon();
+    }
+}
+
 std::size_t DelayScheduler::PendingCount() const {
     std::lock_guard lock(_mutex);
     return _heap.size();

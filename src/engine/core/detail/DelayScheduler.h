@@ -19,6 +19,10 @@ public:
 
     std::size_t PendingCount() const;
 
+    // The application is going away: no pending delay will fire, so the
+    // coroutines waiting for them are destroyed.
+    void AbandonAll();
+
 private:
     struct Pending {
         std::int64_t due;

@@ -20,6 +20,7 @@ void EngineContext::TearDown() {
     }
     lifecycle.FreePending();
     routines.StopAll();
+    delays.AbandonAll();
     scenes.pendingLoads.clear();
 }
 
