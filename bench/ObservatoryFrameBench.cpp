@@ -84,7 +84,8 @@ struct Bench {
     }
 
     void Await(const std::function<bool()>& done, const char* failure) {
-        if (!loop.RunUntil(done, ANSWER_WAIT, 0.0)) {
+        // The slice loads behind the specimen icons, which take their pauses on the app clock.
+        if (!loop.RunUntil(done, ANSWER_WAIT, 0.01)) {
             throw std::runtime_error(failure);
         }
     }
