@@ -20,6 +20,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/PathSafety.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/scene3d/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -40,6 +41,7 @@ const std::map<std::string, Shape, std::less<>>& Verbs() {
         {"tap", {2, false, false}},
         {"tap-node", {0, true, false}},
         {"drag", {5, false, false}},
+        {"drag-node", {3, true, false}},
         {"type", {0, false, true}},
         {"back", {0, false, false}},
         {"wait", {1, false, false}},
@@ -208,15 +210,11 @@ void HeadlessScript::Execute(const Command& command) {
     if (verb == "tap") {
         Tap(ScriptToScreen(n[0], n[1]));
     } else if (verb == "tap-node") {
-        engine::Node* node = FindActive(command.path);
-        const auto* rect = engine::ui::RectTransform::Find(node);
-        if (!rect) {
-            throw std::runtime_error(command.path + " has no screen rect");
-        }
-        engine::Rect area = rect->ScreenRect();
-        Tap({area.x + area.width / 2, area.y + area.height / 2});
+        Tap(NodePoint(command.path, 0.5));
     } else if (verb == "drag") {
         Drag(ScriptToScreen(n[0], n[1]), ScriptToScreen(n[2], n[3]), n[4]);
+    } else if (verb == "drag-node") {
+        Drag(NodePoint(command.path, n[0]), NodePoint(command.path, n[1]), n[2]);
     } else if (verb == "type") {
         Type(command.text);
     } else if (verb == "back") {
@@ -238,6 +236,23 @@ void HeadlessScript::Frame() { _loop->Step(1, FRAME_SECONDS); }
 
 glm::vec2 HeadlessScript::ScriptToScreen(double x, double y) {
     return {static_cast<float>(x), static_cast<float>(engine::Screen::Height() - y)};
+}
+
+glm::vec2 HeadlessScript::NodePoint(const std::string& path, double across) {
+    engine::Node* node = FindActive(path);
+    if (const auto* rect = engine::ui::RectTransform::Find(node)) {
+        engine::Rect area = rect->ScreenRect();
+        return {area.x + area.width * static_cast<float>(across), area.y + area.height / 2};
+    }
+    const engine::scene3d::Camera* camera = engine::scene3d::Camera::main();
+    if (!camera) {
+        throw std::runtime_error(path + " has no screen rect and no main camera shows it");
+    }
+    const glm::vec3 point = camera->WorldToScreenPoint(node->transform().position());
+    if (point.z <= 0) {
+        throw std::runtime_error(path + " is behind the main camera");
+    }
+    return {point.x, point.y};
 }
 
 void HeadlessScript::Tap(glm::vec2 position) {

@@ -27,8 +27,11 @@ struct ScriptFailure {
 // A line-based script that walks the app as a child would, without a window,
 // on the manual clock in frames of 1/30 s:
 //   tap X Y                     press and release at screen pixel (X, Y), origin top left as in the shots
-//   tap-node PATH               the same at the centre of the node's screen rect
+//   tap-node PATH               the same at the centre of the node's screen rect, or for a
+//                               3-D node where the main camera shows its position
 //   drag X1 Y1 X2 Y2 SECONDS    press at 1, move to 2 over SECONDS, release
+//   drag-node PATH A1 A2 SECONDS  the same across the node's screen rect at its middle
+//                               height, from the share A1 of its width to A2 (0 to 1)
 //   type TEXT                   the rest of the line into the focused input field
 //   back                        the back key (Escape)
 //   wait SECONDS                application time
@@ -68,6 +71,9 @@ private:
     void Execute(const Command& command);
 
     void Frame();
+    // On the node's screen rect, the share across of its width at its middle
+    // height; a 3-D node's position through the main camera.
+    static glm::vec2 NodePoint(const std::string& path, double across);
     void Tap(glm::vec2 position);
     void Drag(glm::vec2 from, glm::vec2 to, double seconds);
     void Type(const std::string& text);

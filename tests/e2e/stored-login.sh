@@ -2,6 +2,8 @@
 # A stored login from the API stand-in: the stand-in runs on its own so
 # that the login of an earlier run is still known to it when the app starts.
 #   stored-login.sh KTPLOX DEVSERVER SEED SCRIPT SHOTS [SEED-OPTION]
+# DATA_CHECK in the environment, a shell command, runs in the app's data
+# directory after the run and must succeed.
 set -eu
 ktplox=$1 devserver=$2 seed=$3 script=$4 shots=$5
 work=$(mktemp -d)
@@ -24,3 +26,6 @@ rm -rf "$shots"
 "$ktplox" --headless --script "$script" --shots "$shots"
 # Every script that uses this ends in the laboratory with its screenshot.
 test -s "$shots/laboratory.png"
+if [ -n "${DATA_CHECK:-}" ]; then
+    (cd "$work/data" && sh -c "$DATA_CHECK")
+fi

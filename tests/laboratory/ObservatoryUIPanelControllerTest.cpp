@@ -442,7 +442,7 @@ TEST_F(ObservatoryBenchTest, TheControlPanelSitsOnTheExperimentBenchAfterItsShel
     EXPECT_EQ(Text(std::string(EXPERIMENT) + "ControlPanel/ExperimentNameText"), "观察" + name);
     EXPECT_EQ(Text(std::string(EXPERIMENT) + "ControlPanel/DetailNameText"), "研究员 " + user->Nickname);
     EXPECT_EQ(Text(std::string(EXPERIMENT) + "ControlPanel/ExperimentDescGroup/SpecimenName"), name);
-    EXPECT_TRUE(Shown(std::string(EXPERIMENT) + "SlicePanel"));
+    EXPECT_TRUE(Shown(std::string(EXPERIMENT) + "ObservatoryRoom/SliceArea/SlicePanel"));
     EXPECT_FALSE(Shown(std::string(EXPERIMENT) + "ControlPanel/CaptureGuide"));
 }
 

@@ -6,14 +6,20 @@
 
 #include "appsupport/AppTestFixture.h"
 #include "engine/core/Application.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/io/Files.h"
 #include "engine/media/ImageCodec.h"
 #include "engine/render/FrameRenderer.h"
+#include "engine/scene3d/BoxCollider.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Physics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "support/UiTestCanvas.h"
 #include "widgets/PageStackTestScene.h"
@@ -170,6 +176,55 @@ TEST_F(HeadlessScriptTest, ShotsAreWrittenAsPngsOfTheScreen) {
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->Width(), engine::Screen::Width());
     EXPECT_EQ(shot->Height(), engine::Screen::Height());
+}
+
+TEST_F(HeadlessScriptTest, ADragAcrossANodeMovesASliderToTheShareItEndsAt) {
+    Node& sliderNode = ui.AddNode("Slider", {600, 60}, {0, -500});
+    sliderNode.AddComponent<engine::ui::Image>();
+    auto* slider = sliderNode.AddComponent<engine::ui::Slider>();
+    Node& handle = ui.AddNode("Handle", {40, 60}, {0, 0}, &sliderNode);
+    handle.AddComponent<engine::ui::Image>();
+    slider->handleRect = &handle;
+    loop.Step();
+
+    EXPECT_EQ(Run("drag-node Canvas/Slider 0.0 0.5 0.3\n"), std::nullopt);
+    EXPECT_NEAR(slider->value(), 0.5f, 0.05f);
+}
+
+// Counts the presses that hit its node's collider through the main camera.
+class TapTarget : public engine::Component {
+public:
+    int hits = 0;
+
+protected:
+    void Update() override {
+        const auto* camera = engine::scene3d::Camera::main();
+        if (!engine::Input::GetPrimaryPointerDown() || !camera) {
+            return;
+        }
+        const auto hit =
+            engine::scene3d::Physics::Raycast(camera->ScreenPointToRay(engine::Input::PrimaryPointerPosition()));
+        hits += hit && &hit->node() == &node();
+    }
+};
+
+TEST_F(HeadlessScriptTest, ATapOnA3DNodeLandsWhereTheMainCameraShowsIt) {
+    Node* cameraNode = Node::Create("Main Camera");
+    cameraNode->SetTag(engine::scene3d::Camera::MAIN_CAMERA_TAG);
+    cameraNode->transform().SetPosition({0, 0, -5});
+    cameraNode->AddComponent<engine::scene3d::Camera>();
+    Node* part = Node::Create("Part");
+    part->transform().SetPosition({1.5f, -1, 0});
+    part->AddComponent<engine::scene3d::BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    auto* target = part->AddComponent<TapTarget>();
+
+    EXPECT_EQ(Run("tap-node Part\n"), std::nullopt);
+    EXPECT_EQ(target->hits, 1);
+
+    part->transform().SetPosition({0, 0, -6});
+    auto failure = Run("tap-node Part\n");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, "Part is behind the main camera");
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ SlicePanel BuildSlicePanel(Node* parent, const std::shared_ptr<engine::RenderTex
     Node* panel = AddStretched("SlicePanel", parent);
     panel->SetTag("GuideSlice");
     Node* target = AddRect("SliceRenderTarget", panel, SLICE_VIEW_SIZE);
-    Node* mask = AddRect("Mask", target, SLICE_VIEW_SIZE);
+    Node* mask = AddStretched("Mask", target);
     AddImage(*mask, engine::ui::Color::White())->sprite = CircleSprite();
     mask->AddComponent<engine::ui::Mask>()->showMaskGraphic = false;
     Node* imageNode = AddStretched("SliceTargetImage", mask);
     auto* image = imageNode->AddComponent<engine::ui::RawImage>();
-    image->texture = sliceTexture->SurfaceTexture();
+    image->texture = sliceTexture ? sliceTexture->SurfaceTexture() : nullptr;
     auto* reload = AddButton("ReloadSliceImageButton", panel, "重新加载", {360, 120}, {0, -560},
                              rgb(0.12f, 0.62f, 0.45f));
     reload->node().SetActive(false);

@@ -41,8 +41,9 @@ inline constexpr float EYEPIECE_RIG_X = 1000.0f;
 EyepieceRig BuildEyepieceRig(std::shared_ptr<engine::RenderTexture> sliceTexture);
 
 // "SlicePanel" (tag "GuideSlice") under parent: "SliceRenderTarget" →
-// "Mask" (round) → "SliceTargetImage" showing sliceTexture, and the hidden
-// "ReloadSliceImageButton".
+// "Mask" (round, as large as the target) → "SliceTargetImage" showing
+// sliceTexture, and the hidden "ReloadSliceImageButton". Both builders take
+// a null texture where the observatory room makes it when it starts.
 SlicePanel BuildSlicePanel(engine::Node* parent, const std::shared_ptr<engine::RenderTexture>& sliceTexture);
 
 }  // namespace ktplox::scenes

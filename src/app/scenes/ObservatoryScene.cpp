@@ -8,12 +8,13 @@
 #include "app/laboratory/LaboratoryGuideController.h"
 #include "app/laboratory/LaboratoryTopBarController.h"
 #include "app/laboratory/ObservatoryUIPanelController.h"
-#include "app/laboratory/SpecimenController.h"
 #include "app/laboratory/SpecimenCellController.h"
 #include "app/scenes/AccountPages.h"
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/ControlPanelBuild.h"
 #include "app/scenes/EyepieceBuild.h"
+#include "app/scenes/MicroscopeModelBuild.h"
+#include "app/scenes/ObservatoryRoomBuild.h"
 #include "app/scenes/UIBuild.h"
 #include "app/scenes/UserCenterPages.h"
 #include "app/widgets/MessageBoxController.h"
@@ -32,7 +33,6 @@ constexpr ui::Color DARK_GREEN = rgb(0.08f, 0.45f, 0.33f);
 constexpr ui::Color CELL = rgb(0.9f, 0.93f, 0.92f);
 constexpr ui::Color HINT = rgb(1.0f, 0.97f, 0.8f);
 constexpr int CELLS_PER_PAGE = 6;
-constexpr int SLICE_TEXTURE_SIDE = 513;
 
 // Anchored to the top edge of its parent, the offset below it.
 void AnchorToTop(Node& node, float y) {
@@ -234,23 +234,6 @@ void BuildBenchSwitcher(Node* switcherNode, BaseLaboratoryController* experiment
     }
 }
 
-// The eyepiece and the control panel on the bench's canvas, under the frame's
-// panel and boxes; the panel joins the bench's node after its page stack and shell.
-void BuildObservatoryBench(Node& observatory) {
-    Node* canvas = observatory.Find("Canvas");
-    auto sliceTexture = std::make_shared<engine::RenderTexture>(SLICE_TEXTURE_SIDE, SLICE_TEXTURE_SIDE);
-    EyepieceRig rig = BuildEyepieceRig(sliceTexture);
-    SlicePanel slice = BuildSlicePanel(canvas, sliceTexture);
-    slice.panel->SetSiblingIndex(0);
-    auto* panel = observatory.AddComponent<ObservatoryUIPanelController>();
-    panel->eyepieceController = rig.eyepiece;
-    auto* specimen = observatory.AddComponent<SpecimenController>();
-    specimen->eyepieceCamera = rig.camera;
-    specimen->slicePanel = slice.panel;
-    specimen->reloadSliceImageButton = slice.reloadButton;
-    BuildControlPanel(*canvas, *panel).root->SetSiblingIndex(1);
-}
-
 }  // namespace
 
 void BuildObservatoryScene(engine::Scene&) {
@@ -260,9 +243,25 @@ void BuildObservatoryScene(engine::Scene&) {
     Node* workBench = BuildPlaceholderBench("WorkBench", LabType::Work, "工作台");
     Node* teachingDesk = BuildPlaceholderBench("TeachingDesk", LabType::Teach, "讲台");
     Node* experimentBench = Node::Create("ExperimentBench");
+    // Before the bench, so the eyepiece and the microscope start before the room.
+    Node* microscope3D = Node::Create("Microscope3D", experimentBench);
+    EyepieceRig rig = BuildEyepieceRig(nullptr);
+    rig.root->SetParent(microscope3D, true);
+    MicroscopeModel microscope = BuildMicroscopeModel(microscope3D);
+    BuildMainCamera();
+    // Its components are all added before it is shown, so each finds its siblings when enabled.
     Node* observatory = Node::Create("Observatory", experimentBench);
+    observatory->SetActive(false);
     BaseLaboratoryController* experimentShell = BuildBench(observatory, LabType::Lab);
-    BuildObservatoryBench(*observatory);
+    auto* panel = observatory->AddComponent<ObservatoryUIPanelController>();
+    Node* canvas = observatory->Find("Canvas");
+    ControlPanel controls = BuildControlPanel(*canvas, *panel);
+    // Under the specimen panel, the pages and the boxes.
+    controls.root->SetSiblingIndex(canvas->Find("SpecimenListPanel")->GetSiblingIndex());
+    GuideTargets guideTargets{controls.guideTargets, controls.knobButtons};
+    BuildObservatoryRoom(*observatory, rig, microscope, guideTargets);
+    BuildObservatoryGuide(*observatory, guideTargets);
+    observatory->SetActive(true);
     AddEventSystem();
 
     BuildBenchSwitcher(switcherNode, experimentShell);

@@ -19,5 +19,9 @@ bool Input::GetKeyDown(KeyCode key) { return State().WentDown(key); }
 bool Input::GetKeyUp(KeyCode key) { return State().WentUp(key); }
 const std::vector<PointerInput>& Input::PointerEvents() { return State().Pointers(); }
 const std::string& Input::TextInput() { return State().Text(); }
+bool Input::GetPrimaryPointerDown() { return State().PrimaryDown(); }
+bool Input::GetPrimaryPointerUp() { return State().PrimaryUp(); }
+bool Input::GetPrimaryPointer() { return State().PrimaryHeld(); }
+glm::vec2 Input::PrimaryPointerPosition() { return State().PrimaryPosition(); }
 
 }  // namespace engine

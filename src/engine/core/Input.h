@@ -50,6 +50,15 @@ public:
     static const std::vector<PointerInput>& PointerEvents();
     // This frame's typed text.
     static const std::string& TextInput();
+
+    // The primary pointer: the left-button pointer (mouse or finger) that was
+    // pressed while no other was, until its release. Pressed (released)
+    // during this frame, pressed at the end of this frame's input, and its
+    // latest position (where it was released, once it is up).
+    static bool GetPrimaryPointerDown();
+    static bool GetPrimaryPointerUp();
+    static bool GetPrimaryPointer();
+    static glm::vec2 PrimaryPointerPosition();
 };
 
 }  // namespace engine

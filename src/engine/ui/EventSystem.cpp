@@ -39,6 +39,13 @@ void EventSystem::Update() {
     }
 }
 
+bool EventSystem::IsPointerOverUI() const {
+    Node* over = TopmostTarget(Input::PrimaryPointerPosition());
+    return ExecuteEvents::GetEventHandler<IPointerDownHandler>(over) ||
+           ExecuteEvents::GetEventHandler<IPointerClickHandler>(over) ||
+           ExecuteEvents::GetEventHandler<IDragHandler>(over);
+}
+
 void EventSystem::SetSelectedGameObject(Node* node) {
     if (_selecting || node == _selected.Get()) {
         return;

@@ -35,6 +35,12 @@ public:
     // Handles pointer input now instead of in this component's Update.
     void Process(const PointerInput& input);
 
+    // The primary pointer (Input) is over a UI element that takes pointer
+    // input: the topmost raycast target under it, or a node above it, handles
+    // presses, clicks or drags. Read in the frame of a press, it tells whether
+    // the press landed on the UI, whichever component runs first.
+    bool IsPointerOverUI() const;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

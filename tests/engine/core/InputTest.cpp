@@ -53,5 +53,46 @@ TEST(InputTest, APressAndReleaseFedTogetherAreBothSeenInOneFrame) {
     EXPECT_EQ(probe->seen, (std::vector<std::string>{"down up 0 ''"}));
 }
 
+// Records the primary pointer as Update sees it.
+class PrimaryPointerProbe : public Component {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void Update() override {
+        std::string frame;
+        if (Input::GetPrimaryPointerDown()) frame += "down ";
+        if (Input::GetPrimaryPointer()) frame += "held ";
+        if (Input::GetPrimaryPointerUp()) frame += "up ";
+        const glm::vec2 at = Input::PrimaryPointerPosition();
+        frame += std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
+        seen.push_back(frame);
+    }
+};
+
+TEST(InputTest, ThePrimaryPointerIsTheFirstLeftPressUntilItsRelease) {
+    using Kind = PointerInput::Kind;
+    testing::Loop loop;
+    auto* probe = Node::Create("Probe")->AddComponent<PrimaryPointerProbe>();
+    const std::vector<std::vector<PointerInput>> frames{
+        {{Kind::Move, 7, {1, 1}}, {Kind::Down, 3, {5, 5}, PointerButton::Right}},  // neither is a press of the left
+        {{Kind::Down, 1, {10, 20}}, {Kind::Down, 2, {90, 90}}},                    // the first press is primary
+        {{Kind::Move, 2, {80, 80}}, {Kind::Move, 1, {14, 20}}},                    // the second finger is not
+        {},
+        {{Kind::Up, 2, {80, 80}}},
+        {{Kind::Up, 1, {15, 21}}},
+        {{Kind::Down, 2, {30, 30}}, {Kind::Leave, 2, {31, 30}}},  // a finger that left ends as released
+    };
+    for (const auto& frame : frames) {
+        for (const auto& pointer : frame) {
+            Input::PushPointer(pointer);
+        }
+        loop.Step();
+    }
+
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"0,0", "down held 10,20", "held 14,20", "held 14,20", "held 14,20",
+                                                     "up 15,21", "down up 31,30"}));
+}
+
 }  // namespace
 }  // namespace engine

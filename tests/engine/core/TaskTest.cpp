@@ -152,6 +152,32 @@ TEST_F(TaskTest, BoundTaskIsNotResumedOnceItsOwnerIsGone) {
     EXPECT_FALSE(task.IsCompleted());
 }
 
+TEST_F(TaskTest, ATaskAwaitingADroppedTaskGoesWithItWhenItsOwnerIsGoneToo) {
+    TaskCompletionSource<void> gate;
+    auto innerOwner = std::make_shared<int>(0);
+    auto outerOwner = std::make_shared<int>(0);
+    auto inner = [&]() -> Task<void> { co_await gate.GetTask(); };
+    // Sets the flag when its frame is destroyed.
+    struct Guard {
+        bool* destroyed;
+        ~Guard() { *destroyed = true; }
+    };
+    bool outerDestroyed = false;
+    auto outer = [&](Task<void> awaited) -> Task<void> {
+        Guard guard{&outerDestroyed};
+        co_await awaited;
+    };
+    auto innerTask = inner();
+    innerTask.BindTo(innerOwner);
+    auto outerTask = outer(innerTask);
+    outerTask.BindTo(outerOwner);
+    innerOwner.reset();
+    outerOwner.reset();
+    gate.SetResult();
+    EXPECT_TRUE(outerDestroyed);
+    EXPECT_FALSE(outerTask.IsCompleted());
+}
+
 TEST_F(TaskTest, BoundTaskWithLiveOwnerRuns) {
     TaskCompletionSource<void> gate;
     bool resumed = false;

@@ -411,5 +411,36 @@ TEST_F(HoverTest, TheWheelTurnsTheNearestScrollHandlerUnderThePointer) {
     EXPECT_THAT(events, ElementsAre("enter Panel", "scroll Panel 3", "exit Panel"));
 }
 
+// Writes, in each frame the primary pointer goes down, whether it is over the UI.
+class PressOverUiProbe : public Component {
+public:
+    std::vector<bool> seen;
+
+protected:
+    void Update() override {
+        if (Input::GetPrimaryPointerDown()) {
+            seen.push_back(ui::EventSystem::Current()->IsPointerOverUI());
+        }
+    }
+};
+
+TEST_F(EventSystemTest, OnlyAPressOnAnElementThatTakesInputIsOverTheUi) {
+    auto* probe = Node::Create("Probe")->AddComponent<PressOverUiProbe>();
+    auto& button = AddButton("Button", {200, 100}, {-300, 0});
+    Node& label = AddImage(ui, "Label", {100, 50}, {0, 0}, &button.node());
+    Node& picture = AddImage(ui, "Picture", {200, 100}, {300, 0});
+    Node& veil = AddImage(ui, "Veil", {200, 100}, {-300, 0});
+    veil.GetComponent<ui::Image>()->raycastTarget = false;
+
+    for (glm::vec2 at : {UiTestCanvas::CenterOf(label), UiTestCanvas::CenterOf(picture), glm::vec2(540, 1800)}) {
+        ui.PressAt(at);
+        ui.ReleaseAt(at);
+    }
+
+    // The button's own label and the veil that takes no touch lie over the
+    // button; a plain picture and the empty screen take no input.
+    EXPECT_EQ(probe->seen, (std::vector<bool>{true, false, false}));
+}
+
 }  // namespace
 }  // namespace engine::uitest

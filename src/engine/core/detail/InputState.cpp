@@ -17,6 +17,34 @@ void InputState::BeginFrame() {
     _queuedPointers.clear();
     _text.swap(_queuedText);
     _queuedText.clear();
+    TrackPrimaryPointer();
+}
+
+void InputState::TrackPrimaryPointer() {
+    using Kind = PointerInput::Kind;
+    _primaryDown = false;
+    _primaryUp = false;
+    for (const auto& pointer : _pointers) {
+        if (pointer.button != PointerButton::Left || pointer.kind == Kind::Scroll) {
+            continue;
+        }
+        if (!_primaryId) {
+            if (pointer.kind == Kind::Down) {
+                _primaryId = pointer.pointerId;
+                _primaryDown = true;
+                _primaryPosition = pointer.position;
+            }
+            continue;
+        }
+        if (pointer.pointerId != *_primaryId) {
+            continue;
+        }
+        _primaryPosition = pointer.position;
+        if (pointer.kind == Kind::Up || pointer.kind == Kind::Leave) {
+            _primaryUp = true;
+            _primaryId.reset();
+        }
+    }
 }
 
 }  // namespace engine::detail

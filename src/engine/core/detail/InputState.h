@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/core/Input.h"
 
@@ -25,6 +28,10 @@ public:
     bool WentUp(KeyCode key) const { return _up[Index(key)]; }
     const std::vector<PointerInput>& Pointers() const { return _pointers; }
     const std::string& Text() const { return _text; }
+    bool PrimaryDown() const { return _primaryDown; }
+    bool PrimaryHeld() const { return _primaryId.has_value(); }
+    bool PrimaryUp() const { return _primaryUp; }
+    glm::vec2 PrimaryPosition() const { return _primaryPosition; }
 
 private:
     struct KeyChange {
@@ -33,6 +40,7 @@ private:
     };
 
     static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
+    void TrackPrimaryPointer();
 
     std::vector<KeyChange> _queuedKeys;
     std::vector<PointerInput> _queuedPointers;
@@ -42,6 +50,12 @@ private:
     std::array<bool, KEY_COUNT> _up{};
     std::vector<PointerInput> _pointers;
     std::string _text;
+    // The left-button pointer pressed while no other was; it stays the
+    // primary one until it is released.
+    std::optional<int> _primaryId;
+    bool _primaryDown = false;
+    bool _primaryUp = false;
+    glm::vec2 _primaryPosition{0.0f, 0.0f};
 };
 
 }  // namespace engine::detail
