@@ -13,6 +13,7 @@
 #include "app/foundation/ReportManager.h"
 #include "app/laboratory/EyepieceController.h"
 #include "app/laboratory/NosepieceOperationController.h"
+#include "app/laboratory/ObservatoryRoomController.h"
 #include "app/laboratory/ObservatoryUIPanelController.h"
 #include "app/laboratory/SlicePostProcessingEffect.h"
 #include "app/laboratory/SpecimenManager.h"
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 using engine::Node;
 using engine::ui::Slider;
 using Panel = ObservatoryUIPanelController;
+using Room = ObservatoryRoomController;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -284,7 +286,7 @@ TEST_F(ObservatoryUIPanelControllerTest, ATurnSpeedsUpWithTheHeldTimeUpToItsLimi
 }
 
 TEST_F(ObservatoryUIPanelControllerTest, HoldingClockwiseFocusesThenBlursAgainAndDisarmsAtTheEndOfTheTravel) {
-    panel->SwitchDetailMode(Panel::KNOB_TAG);
+    panel->SwitchDetailMode(Room::MICROSCOPE_KNOB_TAG);
     PanelControl* clockwise = panel->clockwiseControl.Get();
     glm::vec2 at = engine::testing::UiTestCanvas::CenterOf(clockwise->node());
     ui.PressAt(at);
@@ -309,9 +311,9 @@ TEST_F(ObservatoryUIPanelControllerTest, TheSelectedPartArmsItsButtons) {
         std::string clockwiseLabel;
     };
     const Case cases[] = {
-        {Panel::KNOB_TAG, {true, true, false, false, false, false}, "拉近焦距"},
-        {Panel::FINE_KNOB_TAG, {true, true, false, false, false, false}, "亮度增强"},
-        {Panel::PLATFORM_TAG, {false, false, true, true, true, true}, ""},
+        {Room::MICROSCOPE_KNOB_TAG, {true, true, false, false, false, false}, "拉近焦距"},
+        {Room::MICROSCOPE_FINE_KNOB_TAG, {true, true, false, false, false, false}, "亮度增强"},
+        {Room::MICROSCOPE_PLATFORM_TAG, {false, false, true, true, true, true}, ""},
         {"", {false, false, false, false, false, false}, ""},
         {"MicroscopeMirror", {false, false, false, false, false, false}, ""},
     };
@@ -325,7 +327,7 @@ TEST_F(ObservatoryUIPanelControllerTest, TheSelectedPartArmsItsButtons) {
         EXPECT_EQ(armed, c.armed);
         EXPECT_EQ(Label(panel->clockwiseControl.Get()), c.clockwiseLabel);
     }
-    panel->SwitchDetailMode(Panel::FINE_KNOB_TAG);
+    panel->SwitchDetailMode(Room::MICROSCOPE_FINE_KNOB_TAG);
     EXPECT_EQ(Label(panel->couterClockwiseControl.Get()), "亮度减弱");
     panel->SwitchObservatoryMode(true);
     for (PanelControl* control : SixButtons()) {
@@ -352,7 +354,7 @@ TEST_F(ObservatoryUIPanelControllerTest, TheMagnificationSwitchReportsItsFirstCh
 }
 
 TEST_F(ObservatoryUIPanelControllerTest, EachArrowAndTurnButtonReportsItsFirstHoldOnly) {
-    panel->SwitchDetailMode(Panel::PLATFORM_TAG);
+    panel->SwitchDetailMode(Room::MICROSCOPE_PLATFORM_TAG);
     for (int round = 0; round < 2; ++round) {
         for (PanelControl* arrow : {panel->moveTopControl.Get(), panel->moveRightControl.Get(),
                                     panel->moveBottomControl.Get(), panel->moveLeftControl.Get()}) {
@@ -361,10 +363,10 @@ TEST_F(ObservatoryUIPanelControllerTest, EachArrowAndTurnButtonReportsItsFirstHo
     }
     EXPECT_THAT(ObservatoryReports(4), ElementsAre("2", "2", "2", "2"));
 
-    panel->SwitchDetailMode(Panel::KNOB_TAG);
+    panel->SwitchDetailMode(Room::MICROSCOPE_KNOB_TAG);
     Hold(panel->clockwiseControl.Get(), 3);
     Hold(panel->couterClockwiseControl.Get(), 3);
-    panel->SwitchDetailMode(Panel::FINE_KNOB_TAG);
+    panel->SwitchDetailMode(Room::MICROSCOPE_FINE_KNOB_TAG);
     Hold(panel->clockwiseControl.Get(), 3);
     Hold(panel->couterClockwiseControl.Get(), 3);
     EXPECT_THAT(ObservatoryReports(6), ElementsAre("2", "2", "2", "2", "3", "3"));
@@ -395,7 +397,7 @@ TEST_F(ObservatoryUIPanelControllerTest, TheStageSlidersPlaceTheSliceAndShowWher
 
 TEST_F(ObservatoryUIPanelControllerTest, AnArrowHeldForASecondMovesTheSliceButNotTheSliders) {
     ASSERT_GT(eyepiece->MaxMovement().y, Panel::SLICE_MOVE_DELTA);
-    panel->SwitchDetailMode(Panel::PLATFORM_TAG);
+    panel->SwitchDetailMode(Room::MICROSCOPE_PLATFORM_TAG);
     glm::vec2 centred = StageArrows();
     std::string readout = Readout("PositionGroup");
 

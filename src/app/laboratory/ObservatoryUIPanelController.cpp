@@ -10,6 +10,7 @@
 #include "app/foundation/FormatText.h"
 #include "app/foundation/ReportManager.h"
 #include "app/laboratory/ExperimentGuideController.h"
+#include "app/laboratory/ObservatoryRoomController.h"
 #include "app/laboratory/ScaleStateController.h"
 #include "app/laboratory/SpecimenController.h"
 #include "app/laboratory/SpecimenManager.h"
@@ -177,11 +178,11 @@ void ObservatoryUIPanelController::SwitchObservatoryMode(bool isInObservatoryMod
 
 void ObservatoryUIPanelController::SwitchDetailMode(const std::string& tag) {
     ResetAllControls();
-    if (tag == KNOB_TAG) {
+    if (tag == ObservatoryRoomController::MICROSCOPE_KNOB_TAG) {
         FocusMode();
-    } else if (tag == PLATFORM_TAG) {
+    } else if (tag == ObservatoryRoomController::MICROSCOPE_PLATFORM_TAG) {
         StageMode();
-    } else if (tag == FINE_KNOB_TAG) {
+    } else if (tag == ObservatoryRoomController::MICROSCOPE_FINE_KNOB_TAG) {
         LightMode();
     }
 }

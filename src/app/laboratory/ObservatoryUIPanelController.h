@@ -32,10 +32,6 @@ public:
     static constexpr float SLICE_MOVE_DELTA = 1.5f;
     // Degrees per second of turning the microscope model.
     static constexpr float MICROSCOPE_ROTATE_DELAT = 180.0f;
-    // The tags the room selects a microscope part by.
-    static constexpr const char* KNOB_TAG = "MicroscopeKnob";
-    static constexpr const char* PLATFORM_TAG = "MicroscopePlatform";
-    static constexpr const char* FINE_KNOB_TAG = "MicroscopeFineKnob";
     static constexpr const char* RESEARCHER_PREFIX = "研究员 ";
     static constexpr const char* EXPERIMENT_NAME_PREFIX = "观察";
 

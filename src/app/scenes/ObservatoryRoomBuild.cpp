@@ -58,9 +58,9 @@ SlicePanel BuildSliceView(Node* roomUI) {
 void BuildButtons(Node* roomUI, ObservatoryRoomController* room) {
     Node* row = AddRect("RoomButtons", roomUI, {1080, BUTTON_SIZE.y}, {0, BUTTONS_Y});
     float x = -2 * (BUTTON_SIZE.x + 20);
-    for (const RoomButton& spec : ROOM_BUTTONS) {
-        ui::Button* button = AddButton(spec.name, row, spec.label, BUTTON_SIZE, {x, 0}, PAGE_GREEN);
-        button->onClick.AddPersistentListener([room, action = spec.action] { (room->*action)(); });
+    for (const RoomButton& entry : ROOM_BUTTONS) {
+        ui::Button* button = AddButton(entry.name, row, entry.label, BUTTON_SIZE, {x, 0}, PAGE_GREEN);
+        button->onClick.AddPersistentListener([room, action = entry.action] { (room->*action)(); });
         x += BUTTON_SIZE.x + 20;
     }
 }
