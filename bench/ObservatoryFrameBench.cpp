@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -128,9 +129,13 @@ void BM_ObservatoryFrameHoldingAFocusButton(benchmark::State& state) {
     Bench& bench = TheBench();
     PanelControl* held = bench.panel->clockwiseControl.Get();
     PanelControl* other = bench.panel->couterClockwiseControl.Get();
+    const KnobOperationController& dial = *bench.panel->knobOperationController;
+    double turned = 0;
     bench.Press(*held);
     for (auto _ : state) {
+        const float before = dial.CurrentAngle();
         bench.loop.Step();
+        turned += std::abs(dial.CurrentAngle() - before);
         // At the end of its travel the button disarms itself: the other one turns back.
         if (!held->Interactable()) {
             state.PauseTiming();
@@ -141,6 +146,8 @@ void BM_ObservatoryFrameHoldingAFocusButton(benchmark::State& state) {
         }
     }
     bench.Release(*held);
+    // Shows that the held button really turns the dial in the timed frames.
+    state.counters["degrees_per_frame"] = benchmark::Counter(turned, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ObservatoryFrameHoldingAFocusButton)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
