@@ -8,6 +8,7 @@
 #include "ObservatoryRoomFixture.h"
 #include "app/account/UserManager.h"
 #include "app/laboratory/FullscreenModeController.h"
+#include "app/scenes/UIBuild.h"
 #include "app/widgets/WidgetsController.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
@@ -186,6 +187,13 @@ TEST_F(ObservatoryRoomTest, TouchesAreIgnoredWhileSomethingLiesOverTheBenchOrThe
     MoveTo(button + glm::vec2(-100, 0));
     Release(button + glm::vec2(-100, 0));
     EXPECT_FLOAT_EQ(Yaw(), 0.0f);
+
+    // Nor does a tap on a button that lies over a part select the part.
+    engine::Node* cover = scenes::AddPanel("Cover", Find("ExperimentBench/Observatory/Canvas"), engine::ui::Color::Clear());
+    cover->AddComponent<engine::ui::Button>();
+    loop.Step();
+    TapPart(Room::MICROSCOPE_PLATFORM_TAG);
+    EXPECT_EQ(room->CurrentSelectedPart(), Part(Room::MICROSCOPE_KNOB_TAG));
 }
 
 TEST_F(ObservatoryRoomTest, OnlyTheResetButtonLetsTheModelTurnAndEachStepHidesTheParts) {
