@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -171,6 +170,21 @@ struct EyepieceColumns {
         interior.last = i - 1;
     }
 
+    // The first i in [first, last) for which holds(i), holds being false up
+    // to some i and true from there on; last when it never holds.
+    template <typename Holds>
+    static int FirstWhere(int first, int last, Holds holds) {
+        while (first < last) {
+            int middle = first + (last - first) / 2;
+            if (holds(middle)) {
+                last = middle;
+            } else {
+                first = middle + 1;
+            }
+        }
+        return first;
+    }
+
     // The columns of the row whose coverage is whole: one run around the
     // centre column, since the coverage falls as |dx| grows.
     ColumnSpan WholeCoverage(float dy, float radius, ColumnSpan row) const {
@@ -182,13 +196,8 @@ struct EyepieceColumns {
         if (!whole(centre)) {
             return {};
         }
-        auto left = std::views::iota(row.first, centre + 1);
-        auto right = std::views::iota(centre, row.last + 1);
-        int first = *std::ranges::partition_point(left, [&](int i) { return !whole(i); });
-        int end = row.last + 1;
-        if (auto found = std::ranges::partition_point(right, whole); found != right.end()) {
-            end = *found;
-        }
+        int first = FirstWhere(row.first, centre + 1, whole);
+        int end = FirstWhere(centre, row.last + 1, [&](int i) { return !whole(i); });
         return {first, end - 1};
     }
 };
