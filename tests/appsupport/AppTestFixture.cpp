@@ -45,6 +45,30 @@ bool AppTestFixture::WaitForRequests(const std::string& path, std::size_t count,
     return loop.RunUntil([&] { return server->RequestsTo(path).size() >= count; }, limit, 0.0);
 }
 
+void AppTestFixture::SettleRequests() {
+    std::size_t seen = server->Requests().size();
+    while (loop.RunUntil([&] { return server->Requests().size() != seen; }, QUIET, 0.0)) {
+        seen = server->Requests().size();
+    }
+}
+
+std::vector<std::string> AppTestFixture::Reports(ReportManager::Action action, std::size_t expected) {
+    const auto results = [&] {
+        std::vector<std::string> values;
+        for (const auto& request : server->RequestsTo(ACTION_PATH)) {
+            if (request.QueryValue("a1") == std::to_string(static_cast<int>(action))) {
+                values.push_back(request.QueryValue("a2").value_or("<absent>"));
+            }
+        }
+        return values;
+    };
+    if (expected > 0) {
+        EXPECT_TRUE(loop.RunUntil([&] { return results().size() >= expected; }, ANSWER_WAIT, 0.0));
+    }
+    loop.RunUntil([&] { return results().size() > expected; }, QUIET, 0.0);
+    return results();
+}
+
 std::string AppTestFixture::LoggedText() const {
     std::string text;
     for (const host::HostCall& call : scriptedHost->Calls()) {

@@ -7,7 +7,9 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/foundation/ReportManager.h"
 #include "appsupport/AppState.h"
 #include "devserver/Server.h"
 #include "engine/core/Task.h"
@@ -25,6 +27,9 @@ class AppTestFixture : public ::testing::Test {
 protected:
     // Real time allowed for an answer from the server's threads.
     static constexpr std::chrono::milliseconds ANSWER_WAIT{10000};
+    // How long no new request must arrive before the server counts as quiet.
+    static constexpr std::chrono::milliseconds QUIET{300};
+    static constexpr const char* ACTION_PATH = "/action/talmorith";
 
     void SetUp() override;
     void TearDown() override;
@@ -59,6 +64,14 @@ protected:
     // Runs frames with the clock standing still until count requests to path
     // have arrived; false on the time-out.
     bool WaitForRequests(const std::string& path, std::size_t count, std::chrono::milliseconds limit = ANSWER_WAIT);
+
+    // Reports are sent without anyone waiting: frames run until no request
+    // has arrived for a while, so every answer is back in the app.
+    void SettleRequests();
+
+    // The results (a2) of the action reports of that action that arrived,
+    // after a short look for more.
+    std::vector<std::string> Reports(ReportManager::Action action, std::size_t expected);
 
     // Every line the loggers handed to the host's log, in the order logged.
     std::string LoggedText() const;

@@ -41,10 +41,8 @@ protected:
     static constexpr const char* PHONE = "13912345678";
     static constexpr const char* OTHER_PHONE = "13800001111";
     static constexpr const char* SMS_CODE = "246810";
-    static constexpr const char* ACTION_PATH = "/action/talmorith";
     static constexpr const char* LIST_PATH = "/talmorith/userSpecimenList";
     static constexpr const char* EXPERIMENT = "ExperimentBench/Observatory/Canvas/";
-    static constexpr std::chrono::milliseconds QUIET{300};
     static constexpr const char* SETTLE_SCENE_NAME = "AfterTheLaboratory";
 
     void SetUp() override {
@@ -140,25 +138,6 @@ protected:
     }
     std::string ActiveSceneName() const { return engine::SceneManager::ActiveScene().name(); }
 
-    // The results (a2) of the action reports of that action that arrived,
-    // after a short look for more.
-    std::vector<std::string> Reports(ReportManager::Action action, std::size_t expected) {
-        const auto results = [&] {
-            std::vector<std::string> values;
-            for (const auto& request : server->RequestsTo(ACTION_PATH)) {
-                if (request.QueryValue("a1") == std::to_string(static_cast<int>(action))) {
-                    values.push_back(request.QueryValue("a2").value_or("<absent>"));
-                }
-            }
-            return values;
-        };
-        if (expected > 0) {
-            EXPECT_TRUE(loop.RunUntil([&] { return results().size() >= expected; }, ANSWER_WAIT, 0.0));
-        }
-        loop.RunUntil([&] { return results().size() > expected; }, QUIET, 0.0);
-        return results();
-    }
-
     std::size_t IconRequests(const std::string& id) const {
         return server->RequestsTo("/specimens/" + id + "/icon.png").size();
     }
@@ -189,14 +168,6 @@ protected:
         SettleRequests();
     }
 
-    // Reports are sent without anyone waiting: frames run until no request
-    // has arrived for a while, so every answer is back in the app.
-    void SettleRequests() {
-        std::size_t seen = server->Requests().size();
-        while (loop.RunUntil([&] { return server->Requests().size() != seen; }, QUIET, 0.0)) {
-            seen = server->Requests().size();
-        }
-    }
 
     UserManager& users = UserManager::Manager();
     SpecimenManager& specimens = SpecimenManager::Manager();

@@ -43,13 +43,11 @@ using Room = ObservatoryRoomController;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* ACTION_PATH = "/action/talmorith";
 constexpr const char* SLICE_PATH = "/img/slice-42.png";
 constexpr int SLICE_SIDE = 1024;
 constexpr float FRAME = static_cast<float>(engine::testing::Loop::DEFAULT_DELTA);
 // 2025-01-31 09:05:07 UTC.
 constexpr std::int64_t CAPTURE_TIME_MS = 1738314307000;
-constexpr std::chrono::milliseconds QUIET{300};
 
 // The control panel from the scene builder on the canvas, its controller on
 // its own node with the eyepiece rig from the scene builder; a specimen's
@@ -84,12 +82,7 @@ protected:
     }
 
     void TearDown() override {
-        // Reports go out without anyone waiting: frames run until none has
-        // arrived for a while, so every answer is back in the app.
-        std::size_t seen = server->Requests().size();
-        while (loop.RunUntil([&] { return server->Requests().size() != seen; }, QUIET, 0.0)) {
-            seen = server->Requests().size();
-        }
+        SettleRequests();
         Panel::ResetFirstUseReportsForTests();
         engine::Application::SetTextureRenderer(nullptr);
         AppInstance::SetClock({});
@@ -170,22 +163,8 @@ protected:
     }
     void Tap(const std::string& path) { ui.Click(*PanelNode(path)); }
 
-    // The results of the 1008 reports that arrived, after a short look for more.
     std::vector<std::string> ObservatoryReports(std::size_t expected) {
-        const auto results = [&] {
-            std::vector<std::string> values;
-            for (const auto& request : server->RequestsTo(ACTION_PATH)) {
-                if (request.QueryValue("a1") == "1008") {
-                    values.push_back(request.QueryValue("a2").value_or("<absent>"));
-                }
-            }
-            return values;
-        };
-        if (expected > 0) {
-            EXPECT_TRUE(loop.RunUntil([&] { return results().size() >= expected; }, ANSWER_WAIT, 0.0));
-        }
-        loop.RunUntil([&] { return results().size() > expected; }, QUIET, 0.0);
-        return results();
+        return Reports(ReportManager::Action::LaboratoryObservatoryMode, expected);
     }
 
     engine::testing::ScopedEnvironment environment;
