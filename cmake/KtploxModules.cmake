@@ -20,15 +20,13 @@ function(ktplox_module target)
   target_compile_definitions(${target} PRIVATE KTPLOX_ASSETS_DIR="${KTPLOX_ASSETS_DIR}")
 endfunction()
 
-# ktplox_tests(<module label> DIR <dir> DEPS <targets...> [SEPARATE_PROCESSES_ONLY])
+# ktplox_tests(<module label> DIR <dir> DEPS <targets...>)
 # One test program per directory under tests/, every test carrying the label.
 # Each test runs in a process of its own, and the whole program runs once
 # more in one process in a shuffled (but repeatable) order, so a test that
-# leaves process-wide state changed fails there. SEPARATE_PROCESSES_ONLY
-# leaves out the whole run, for programs whose services keep state for the
-# life of the process that no test can reset yet.
+# leaves process-wide state changed fails there.
 function(ktplox_tests label)
-  cmake_parse_arguments(ARG "SEPARATE_PROCESSES_ONLY" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
@@ -45,9 +43,7 @@ function(ktplox_tests label)
     PROPERTIES LABELS ${label}
                ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt"
     DISCOVERY_TIMEOUT 60)
-  if(NOT ARG_SEPARATE_PROCESSES_ONLY)
-    add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=13)
-    set_tests_properties(${name}.whole_shuffled PROPERTIES LABELS ${label}
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
-  endif()
+  add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=13)
+  set_tests_properties(${name}.whole_shuffled PROPERTIES LABELS ${label}
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
 endfunction()

@@ -74,6 +74,11 @@ protected:
         devserver::ServerOptions options;
         options.accounts.smsCode = SMS_CODE;
         options.accounts.clock = [] { return START_TIME + engine::Application::NowMilliseconds() / 1000; };
+        // The launch waits up to five seconds of frame time for the campaign,
+        // while its request takes real time: whether it arrives in time would
+        // depend on the machine. With nothing to show, a logged-out launch
+        // always ends on the login choice; the campaign suites script theirs.
+        options.campaign.material = devserver::CampaignOptions::Material::None;
         StartServer(std::move(options));
         scenes::RegisterAppScenes();
         StartupServices::SetResources(std::make_shared<ReadyResources>());
